@@ -10,7 +10,7 @@
 #include "engine/module_factory.h"
 #include "engine/ug_container.h"
 #include "engine/ug_notesource.h"
-#include "modules/ug_voice_monitor.h"
+#include "engine/voice_watch.h"
 
 namespace tf {
 
@@ -80,7 +80,7 @@ void MarkVoiceModules(Voice& voice) {
 }  // namespace
 
 void AddVoiceMonitor(ug_container& container, Voice& voice) {
-    ug_voice_monitor* monitor = nullptr;
+    ug_base* monitor = nullptr;
     const std::vector<ug_base*> voice_modules = voice.modules;
     for (ug_base* m : voice_modules) {
         if (!IsVoiceModule(m) || m == monitor) continue;
@@ -92,15 +92,16 @@ void AddVoiceMonitor(ug_container& container, Voice& voice) {
             if (!leaves) continue;
             if (!monitor) {
                 std::unique_ptr<ug_base> made = CreateModuleByName("VoiceMonitor");
-                auto* typed = dynamic_cast<ug_voice_monitor*>(made.get());
-                if (!typed) return;
+                auto* watch = dynamic_cast<voice_watch*>(made.get());
+                if (!watch) return;
+                ug_base* typed = made.get();
                 typed->master = container.master;
                 typed->parent = &container;
                 typed->program_scope = container.program_scope;
                 if (typed->PlugCount() == 0) typed->CreatePlugsFromDeclarations();
                 container.AddModule(std::move(made));
                 typed->SetupPlugs();
-                typed->SetVoice(&voice);
+                watch->SetVoice(&voice);
                 MoveIntoVoice(container, typed, voice);
                 typed->flags |= UGF_VOICE_MOD;
                 monitor = typed;

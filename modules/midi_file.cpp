@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 
 namespace tf {
 
@@ -301,11 +302,16 @@ std::vector<uint8_t> MidiFileWriter::bytes() const {
     put_delta(std::max(last, end_tick_));
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
 
-    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                uint8_t(division_ >> 8), uint8_t(division_)};
-    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    // Byte by byte: GCC 12 at -O3 raises a false -Warray-bounds when a short
+    // vector grows by an initializer list.
+    std::vector<uint8_t> out;
+    out.reserve(22 + track.size());
+    const auto put = [&out](std::initializer_list<uint8_t> bytes) {
+        for (const uint8_t b : bytes) out.push_back(b);
+    };
+    put({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division_ >> 8), uint8_t(division_)});
     const uint32_t n = uint32_t(track.size());
-    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    put({'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
     out.insert(out.end(), track.begin(), track.end());
     return out;
 }

@@ -5,13 +5,14 @@
 // "Voice Combiner": an adder that sums the voices feeding it and is never
 // duplicated per voice itself.
 
+#include "engine/voice_watch.h"
 #include "modules/ug_adder.h"
 
 namespace tf {
 
 struct Voice;
 
-class ug_voice_monitor : public ug_adder {
+class ug_voice_monitor : public ug_adder, public voice_watch {
 public:
     ug_voice_monitor();
     std::unique_ptr<ug_base> Create() override { return std::make_unique<ug_voice_monitor>(); }
@@ -21,7 +22,7 @@ public:
     void Resume() override;
     void HandleEvent(ug_event* e) override;
 
-    void SetVoice(Voice* voice) { voice_ = voice; }
+    void SetVoice(Voice* voice) override { voice_ = voice; }
     Voice* voice() const { return voice_; }
     bool running() const { return running_state_ != 0; }
 

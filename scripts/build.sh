@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
 #   scripts/build.sh [release|sanitize|tsan|fuzz]
-# Build trees go to build/<flavour>.
+# Build trees go to build/<flavour>. The project's own builds treat warnings
+# as errors (TF_WERROR); a user's plain cmake build does not. "release" is the
+# optimised build users install (-O3), so warnings that only appear at -O3
+# fail here first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,20 +12,20 @@ flavour=${1:-release}
 jobs=$(nproc)
 case "$flavour" in
   release)
-    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTF_WERROR=ON >/dev/null
     ;;
   sanitize)
-    cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF >/dev/null
+    cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF -DTF_WERROR=ON >/dev/null
     ;;
   tsan)
     # ThreadSanitizer: only the test binary, for the tests that run threads.
-    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_BENCH=OFF \
+    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_BENCH=OFF -DTF_WERROR=ON \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
       -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
     ;;
   fuzz)
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_FUZZ=ON -DTF_BENCH=OFF \
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_FUZZ=ON -DTF_BENCH=OFF -DTF_WERROR=ON \
       -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     ;;

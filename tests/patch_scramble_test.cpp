@@ -31,9 +31,26 @@ TEST(PatchScramble, ScrambleDecidesTheStepByTheStoredValue) {
     EXPECT_EQ(b, (Bytes{0x01, 0xAA, 0xBB, 0x00}));
 }
 
-TEST(PatchScramble, EmptyBufferIsLeftAlone) {
+TEST(PatchScramble, WalkStaysInsideTheGivenLength) {
+    // A walk of length 0 touches nothing (a null buffer included, which the
+    // sanitizer build would catch), and a walk over a prefix never reaches
+    // the bytes after it.
     unscramble(nullptr, 0);
     scramble(nullptr, 0);
+    const Bytes original = {0x02, 0x04, 0x06, 0x08, 0x0A};
+    for (std::size_t length = 0; length <= original.size(); ++length) {
+        Bytes a = original;
+        unscramble(a.data(), length);
+        Bytes b = original;
+        scramble(b.data(), length);
+        for (std::size_t i = 0; i < original.size(); ++i) {
+            // Every stored byte here is even, so the walk visits each one.
+            const std::uint8_t want = i < length ? original[i] ^ PATCH_SCRAMBLE_KEY : original[i];
+            EXPECT_EQ(a[i], want) << "unscramble, length " << length << ", byte " << i;
+        }
+        for (std::size_t i = length; i < original.size(); ++i)
+            EXPECT_EQ(b[i], original[i]) << "scramble, length " << length << ", byte " << i;
+    }
 }
 
 TEST(PatchScramble, EachWalkUndoesTheOtherOnRandomBuffers) {
