@@ -13,6 +13,8 @@
 
 #include "document/container.h"
 #include "document/tessaform_doc.h"
+#include "document/module_factory.h"
+#include "engine/graph_module_maker.h"
 #include "engine/module_factory.h"
 #include "engine/ug_base.h"
 #include "modules/pin_types.h"
@@ -70,6 +72,19 @@ TEST(PatchParamModules, BothTypesMakeAnEngineModuleWithTheirPins) {
             EXPECT_EQ(pin->data_type, type) << name;
         }
     }
+}
+
+// A parameter read with the patch knows its pin; its engine twin finds the
+// pin by the position the engine gives it, which editor-only pins do not take.
+TEST(PatchParamModules, APinsEnginePositionSkipsEditorOnlyPins) {
+    std::unique_ptr<CDocOb> made = create_document_object("Patch Mem - Text in");
+    auto* module = dynamic_cast<CUG*>(made.get());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(EnginePinIndex(example_pin(*module, "Value")), 0);
+    EXPECT_EQ(EnginePinIndex(example_pin(*module, "Text Out")), 1);
+    EXPECT_EQ(EnginePinIndex(example_pin(*module, "File Dialog")), -1);  // the editor's setting
+    CPlug2 stray;
+    EXPECT_EQ(EnginePinIndex(stray), -1);
 }
 
 class PatchParamPlugin : public plugin_test::PluginEffect {
