@@ -23,6 +23,11 @@ bool is_editor_only_feature(const CPlug2& pin) {
     return pin.is_feature() && (pin.flags() & PATCH_STORED_FEATURE) != PATCH_STORED_FEATURE;
 }
 
+// Pins of the auto-duplicating kinds that wait for a wire carry nothing.
+bool is_unused_spare(const CPlug2& pin) {
+    return (pin.flags() & (PF_AUTO_DUPLICATE | PF_FLAG_040)) && is_spare(pin);
+}
+
 std::string display_name(const CUG& module) { return module.title.empty() ? module.type_name() : module.title; }
 
 }  // namespace
@@ -46,7 +51,7 @@ std::unique_ptr<ug_base> MakeDspModule(CUG& module, TfAudioMaster& master, PlugM
         const int declared_flags = pin.flags();
         if (declared_flags & (PF_AUTO_DUPLICATE | PF_FLAG_040)) {
             // A spare waiting for a wire on both sides of the edge carries nothing.
-            if (is_spare(pin)) continue;
+            if (is_unused_spare(pin)) continue;
             plugs.Add(&pin, made->AddPlug(pin.direction(), pin.data_type()));
             continue;
         }
@@ -71,6 +76,18 @@ std::unique_ptr<ug_base> MakeDspModule(CUG& module, TfAudioMaster& master, PlugM
     made->SetupPlugs();
     module.dsp_unit = made.get();
     return made;
+}
+
+int EnginePinIndex(const CPlug2& pin) {
+    if (!pin.owner) return -1;
+    int position = 0;
+    for (const auto& owned : pin.owner->pins) {
+        const CPlug2& other = *owned;
+        const bool makes_pin = !is_editor_only_feature(other) && !is_unused_spare(other);
+        if (&other == &pin) return makes_pin ? position : -1;
+        if (makes_pin) ++position;
+    }
+    return -1;
 }
 
 bool HasLiveWire(const CPlug2& pin, const PlugMap& plugs) {

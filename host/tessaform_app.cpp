@@ -8,6 +8,7 @@
 #include "document/module_factory.h"
 #include "document/module_registry.h"
 #include "document/tessaform_doc.h"
+#include "document/unavailable_modules.h"
 #include "document/wiring.h"
 #include "engine/audio_master.h"
 #include "engine/graph_builder.h"
@@ -87,6 +88,8 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
         show_message(library_display_name(library_path_) + ": the patch holds no modules.", MessageIcon::error);
         return false;
     }
+    // Said once per load: such a module makes no sound whenever the engine starts.
+    report_unavailable_modules(*document->root());
     for (auto& file : document->embedded_files) embedded_files_.push_back(std::move(file));
     document->embedded_files.clear();
     document_ = std::move(document);

@@ -84,7 +84,8 @@ bool ug_filter_sv::TrySettle(float in) {
     if (!fixed_point && std::fabs(low_ - in) + std::fabs(band_) >= 1e-6f) return false;
     low_ = in;
     band_ = 0.0f;
-    settled_values = {in, 0.0f, 0.0f, 0.0f};
+    // At rest high = in - low = 0, so "Band Reject" (high + low) passes the input.
+    settled_values = {in, 0.0f, 0.0f, in};
     return true;
 }
 

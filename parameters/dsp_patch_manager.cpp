@@ -6,6 +6,7 @@
 #include "engine/ug_base.h"
 #include "engine/uplug.h"
 #include "parameters/patch_manager.h"
+#include "parameters/ug_patch_param_watcher.h"
 
 namespace tf {
 
@@ -33,9 +34,10 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
         p->pin = p->module->GetPlug(p->pin_index);
     dsp_patch_parameter_base* raw = p.get();
     parameters.push_back(std::move(p));
-    // An output pin would be watched by the container's parameter watcher;
-    // an input takes its value at once.
-    if (raw->pin && raw->pin->direction != DR_OUT) raw->apply(1);
+    // An output pin is watched: its values travel to the editor. An input
+    // takes the parameter's value at once.
+    if (raw->pin && raw->pin->direction == DR_OUT) ug_patch_param_watcher::Watch(*raw->pin, *raw);
+    else if (raw->pin) raw->apply(1);
 }
 
 void dsp_patch_manager::update_controller(dsp_patch_parameter_base* p, std::int32_t old_code) {

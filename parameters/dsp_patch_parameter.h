@@ -39,6 +39,10 @@ public:
     virtual void set_from_host(float x) = 0;
     // -1 for values that cannot be automated (texts).
     virtual float get_normalised() const = 0;
+    // The output pin this parameter belongs to announced a value (`pin` is
+    // the watcher's input that holds it): take it and, when it differs,
+    // send it to the editor with flag 0.
+    virtual void on_watched_value(const UPlug& pin) = 0;
     // Queues the current value onto the pin's driver (after "ppc" or "init").
     void apply(std::uint8_t flag);
     // The editor-side value text, for tests and diagnostics.
@@ -72,6 +76,7 @@ public:
     void set_from_midi(std::uint32_t time, float x) override;
     void set_from_host(float x) override;
     float get_normalised() const override;
+    void on_watched_value(const UPlug& pin) override;
     std::string value_text() const override;
     T denormalise(float x) const;
 
@@ -84,6 +89,13 @@ protected:
     std::string text_value() const override;
 };
 
+// Defined with the parameter watcher.
+template <>
+void dsp_patch_parameter<float>::on_watched_value(const UPlug& pin);
+template <>
+void dsp_patch_parameter<std::int16_t>::on_watched_value(const UPlug& pin);
+template <>
+void dsp_patch_parameter<std::string>::on_watched_value(const UPlug& pin);
 
 // The engine class an "init" names: 20 text, 21 enum, 22 float; null otherwise.
 std::unique_ptr<dsp_patch_parameter_base> make_dsp_patch_parameter(int engine_class_id);

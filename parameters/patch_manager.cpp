@@ -6,6 +6,7 @@
 #include "document/cug.h"
 #include "document/doc_ob.h"
 #include "document/plug.h"
+#include "engine/graph_module_maker.h"
 #include "modules/pin_types.h"
 
 namespace tf {
@@ -121,7 +122,10 @@ void CPatchManager::send_init_messages() const {
         s.write_int(p->message_handle());
         const CUG* module = p->pin ? p->pin->owner : nullptr;
         s.write_int(module ? module->handle() : 0);
-        s.write_int(p->pin_index);
+        // A parameter loaded with the patch knows its pin, not where the
+        // engine puts it among the module's pins.
+        const int engine_index = p->pin ? EnginePinIndex(*p->pin) : -1;
+        s.write_int(engine_index >= 0 ? engine_index : p->pin_index);
         s.write_int(p->midi_controller_id());
         p->write_value(s);
         p->write_meta(s);

@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& os, const SettleCase& c) { return os << c
 constexpr float ANY = std::numeric_limits<float>::quiet_NaN();
 
 const SettleCase kCases[] = {
-    {"SV Filter", {{1, "5"}, {2, "5"}}, {3, 4, 5, 6}, {1, 0, 0, 0}},
+    {"SV Filter", {{1, "5"}, {2, "5"}}, {3, 4, 5, 6}, {1, 0, 0, 1}},  // "Band Reject" = high + low
     {"Moog Filter", {{1, "5"}, {2, "3"}}, {3}, {ANY}},
     {"Parametric EQ", {{1, "5"}, {2, "1"}, {5, "1"}}, {3}, {1}},
     {"1 Pole LP", {{1, "5"}}, {2}, {1}},
@@ -105,6 +105,33 @@ TEST_P(FilterSettling, AnInputChangeWakesItAndItSettlesAgain) {
     for (std::size_t o = 0; o < c.outputs.size(); ++o) EXPECT_EQ(OutputState(o), ST_STOP);
 }
 
+// A held input that the filter first computes (a running signal that happens
+// to be constant) and then settles on: the settled constants are the values
+// the running filter reached, so nothing jumps when it goes to sleep.
+TEST_P(FilterSettling, SettledConstantsContinueWhatTheRunningFilterReached) {
+    const SettleCase& c = GetParam();
+    constexpr std::size_t running = 8192;
+    Build(std::vector<float>(running, held), held);
+    std::vector<std::vector<float>> out(c.outputs.size());
+    const long limit = static_cast<long>(running) + 3 * 44100;
+    long done = 0;
+    for (; done < limit && (done < static_cast<long>(running) || rig.FilterInRunList()); done += rig.block_size()) {
+        const auto block = rig.Run(static_cast<std::size_t>(rig.block_size()), c.outputs);
+        for (std::size_t o = 0; o < out.size(); ++o) out[o].insert(out[o].end(), block[o].begin(), block[o].end());
+    }
+    ASSERT_FALSE(rig.FilterInRunList()) << "never settled";
+    for (std::size_t o = 0; o < c.outputs.size(); ++o) {
+        SCOPED_TRACE("output " + std::to_string(c.outputs[o]));
+        EXPECT_EQ(OutputState(o), ST_STOP);
+        const float reached = out[o][running - 1];  // computed, long after the start
+        const float settled = out[o].back();
+        EXPECT_NEAR(settled, reached, 1e-5f);
+        // From the running stretch into the settled one, sample by sample.
+        for (std::size_t i = running / 2; i + 1 < out[o].size(); ++i)
+            ASSERT_NEAR(out[o][i + 1], out[o][i], 1e-5f) << "jump at sample " << i + 1;
+    }
+}
+
 TEST_P(FilterSettling, RecoversFromNonFiniteInput) {
     const SettleCase& c = GetParam();
     std::vector<float> signal = testing::Noise(1024, 0.5f);
@@ -150,7 +177,8 @@ TEST(FilterStart, StaticInputAtOpenStartsSettled) {
         int output;
         float gain;
     };
-    for (const Row row : {Row{"SV Filter", 3, 1}, Row{"1 Pole LP", 2, 1}, Row{"1 Pole HP", 2, 0},
+    for (const Row row : {Row{"SV Filter", 3, 1}, Row{"SV Filter", 4, 0}, Row{"SV Filter", 5, 0},
+                          Row{"SV Filter", 6, 1}, Row{"1 Pole LP", 2, 1}, Row{"1 Pole HP", 2, 0},
                           Row{"Parametric EQ", 3, 1}, Row{"All Pass", 3, 1}}) {
         FilterRig rig(row.type);
         rig.Set(1, "5");

@@ -4,7 +4,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "document/container.h"
+#include "document/message_box.h"
+#include "document/patch_source.h"
+#include "document/tessaform_doc.h"
+#include "document/unavailable_modules.h"
+#include "host/plugin_library.h"
 #include "host/vst_host.h"
 #include "tools/plugin_runtime.h"
 
@@ -65,14 +72,27 @@ std::string four_chars(int32_t id) {
     return s;
 }
 
+// The modules of the plug-in's patch that this build cannot make; none for
+// a library that carries no patch of ours. The plug-in has already said so
+// itself while it loaded, so this read stays quiet.
+std::vector<UnavailableModule> unavailable_modules_of(const std::string& library) {
+    ScopedMessageSink quiet([](const std::string&, MessageIcon) {});
+    const PatchOrigin origin = bundled_patch_origin(library);
+    const auto bytes = load_patch_stream(origin.library_path, origin.embedded);
+    if (!bytes) return {};
+    CTessaformDocVST document;
+    if (!document.load(*bytes).ok || !document.root()) return {};
+    return find_unavailable_modules(*document.root());
+}
+
 const char* can_do_text(int answer) { return answer > 0 ? "yes" : answer < 0 ? "no" : "don't know"; }
 
 void print_usage(FILE* out) {
     std::fprintf(out, "usage: tessaform info PLUGIN.so|PATCH.dat|PATCH.txt\n"
                       "Loads a VST 2 plug-in and prints what a host sees: names, IDs, flags,\n"
                       "channels, parameters (index, name, display, label, automatable),\n"
-                      "programs, category and canDo answers. A patch is bundled with the\n"
-                      "plug-in runtime first.\n");
+                      "programs, modules of the patch this version cannot make, category\n"
+                      "and canDo answers. A patch is bundled with the plug-in runtime first.\n");
 }
 
 }  // namespace
@@ -112,6 +132,12 @@ int run_info(int argc, char** argv) {
     }
     std::printf("programs:        %d\n", p.num_programs());
     for (int i = 0; i < p.num_programs(); ++i) std::printf("  %3d  %s\n", i, p.program_name_indexed(i).c_str());
+
+    const auto unavailable = unavailable_modules_of(bundle ? bundle->path() : std::string(argv[1]));
+    if (!unavailable.empty()) {
+        std::printf("unavailable modules: %zu\n", unavailable.size());
+        for (const auto& module : unavailable) std::printf("  %s\n", unavailable_module_message(module).c_str());
+    }
 
     std::printf("can do:\n");
     for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent",
