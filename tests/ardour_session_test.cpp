@@ -62,6 +62,8 @@ std::string bundle_with_tool(const std::string& patch_text_file, const TempFolde
 
 WavAudio render(const ArdourRenderRequest& request, const TempFolder& folder) {
     const ArdourRenderResult result = test::render_in_ardour(request, folder.file("ardour"));
+    // Runs beyond the first are Ardour's own crashes, retried.
+    ::testing::Test::RecordProperty("ardour_runs", result.runs);
     if (!result.audio) {
         ADD_FAILURE() << "no render from Ardour after " << result.runs << " run(s):\n" << result.log;
         return {};

@@ -234,8 +234,9 @@ ArdourRenderResult render_in_ardour(const ArdourRenderRequest& request, const st
     write_text(work / "lua" / "scripts" / "tessaform_test_source.lua",
                request.instrument ? note_source(request) : tone_source(request));
 
-    // The cache entry counts only when it is newer than the library by more
-    // than the file system's time resolution.
+    // Ardour ignores a cache entry older than its library, and the cache
+    // file's time is cut to whole seconds: a library made in the second of
+    // its scan would look newer than the entry.
     fs::last_write_time(plugin, fs::file_time_type::clock::now() - std::chrono::minutes(1), ec);
     const CommandResult scan = run_script(
         work / "scan.sh", launcher(*install, work, plugin.parent_path(),
