@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +16,7 @@
 
 #include "document/tessaform_doc.h"
 #include "host/patch_bundle.h"
+#include "tests/support/host_process.h"
 #include "tests/support/plugin_patches.h"
 #include "tests/support/tool_runner.h"
 
@@ -29,51 +27,10 @@ namespace fs = std::filesystem;
 using plugin_test::PatchSpec;
 using plugin_test::TempFolder;
 
-struct CommandResult {
-    int exit_code = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs a shell command; `timeout` ends a scanner that hangs instead of the
-// whole test run.
-CommandResult run_shell(const std::string& command) {
-    CommandResult r;
-    FILE* pipe = popen(("timeout 120 " + command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The AddressSanitizer runtime this process runs with, if any. A plug-in of a
-// sanitizer build only loads into a host that has the runtime preloaded.
-std::optional<std::string> sanitizer_runtime() {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const std::size_t slash = line.find('/');
-        if (slash != std::string::npos && line.find("/libasan.so", slash) != std::string::npos)
-            return line.substr(slash);
-    }
-    return std::nullopt;
-}
-
-// Environment settings that let a host load this build's plug-in.
-std::string sanitizer_environment() {
-    const auto runtime = sanitizer_runtime();
-    if (!runtime) return {};
-    // The host's own allocations are not ours to judge.
-    return "LD_PRELOAD=" + test::shell_quote(*runtime) + " ASAN_OPTIONS=detect_leaks=0 ";
-}
+using test::CommandResult;
+using test::run_shell;
+using test::sanitizer_environment;
+using test::sanitizer_runtime;
 
 // What a host's scan found of one plug-in.
 struct ScannedPlugin {
@@ -172,22 +129,6 @@ protected:
 
 // ---- Ardour ---------------------------------------------------------------
 
-std::optional<fs::path> find_ardour_scanner() {
-    std::vector<fs::path> roots = {"/usr/lib", "/usr/local/lib"};
-    for (const auto& entry : fs::directory_iterator("/usr/lib", fs::directory_options::skip_permission_denied))
-        if (entry.is_directory() && entry.path().filename().string().find("-linux-gnu") != std::string::npos)
-            roots.push_back(entry.path());
-    for (const auto& root : roots) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(root, ec)) {
-            if (entry.path().filename().string().rfind("ardour", 0) != 0) continue;
-            const fs::path scanner = entry.path() / "ardour-vst-scanner";
-            if (fs::exists(scanner)) return scanner;
-        }
-    }
-    return std::nullopt;
-}
-
 // The value of `attribute="..."` in `element`, with the XML escapes undone.
 std::optional<std::string> xml_attribute(const std::string& element, const std::string& attribute) {
     const std::string key = " " + attribute + "=\"";
@@ -237,7 +178,7 @@ ScannedPlugin scan_with_ardour(const fs::path& scanner, const std::string& plugi
         ADD_FAILURE() << "expected one cache file, found " << infos.size() << "; scanner said:\n" << r.output;
         return {};
     }
-    const std::string xml = read_text(infos.front());
+    const std::string xml = test::read_text_file(infos.front());
     const std::size_t start = xml.find("<VST2Info ");
     if (start == std::string::npos || xml.find("<VST2Info ", start + 1) != std::string::npos) {
         ADD_FAILURE() << "expected one VST2Info element:\n" << xml << "\nscanner said:\n" << r.output;
@@ -263,7 +204,7 @@ TEST_P(ThirdPartyHosts, ArdourScannerReportsThePlugin) {
     if (sanitizer_runtime())
         GTEST_SKIP() << "Ardour's scanner hangs on exit with the AddressSanitizer runtime preloaded; "
                         "the release build runs this test";
-    const auto scanner = find_ardour_scanner();
+    const auto scanner = test::find_ardour_program("ardour-vst-scanner");
     ASSERT_TRUE(scanner) << "ardour-vst-scanner not found under /usr/lib/ardour*/ "
                             "(Debian package ardour; scripts/setup-deps.sh installs it)";
     TempFolder home;
