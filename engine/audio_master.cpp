@@ -53,6 +53,11 @@ void TfAudioMaster::Start(ug_container* root) {
 void TfAudioMaster::Process(int n) {
     if (pending.load(std::memory_order_acquire)) Drain();
     host_block_start = now;
+    // An empty call (hosts send them to flush parameter changes) only takes
+    // the queued work: a pass of no samples would let modules react to
+    // notices before their sources have computed the sample the notices
+    // point at, and the events it queued wait for the next samples anyway.
+    if (n <= 0) return;
     std::uint32_t end = block_start + static_cast<std::uint32_t>(block_size);
     do {
         int k = static_cast<int>(end - now);

@@ -45,7 +45,7 @@ public:
 
     // Opens the graph under `root` and resets the clock. Build thread.
     void Start(ug_container* root);
-    // Renders n samples. Audio thread only.
+    // Renders n samples; with n = 0 only takes the queued work. Audio thread only.
     void Process(int sample_frames);
 
     // The run list, ordered by sort_order (highest first). Audio thread.

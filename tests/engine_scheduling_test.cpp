@@ -23,13 +23,44 @@ TEST(EngineScheduling, StretchesNeverCrossEngineBlocks) {
     EXPECT_EQ(f.master.block_start, 640u);
 }
 
-TEST(EngineScheduling, ZeroFramesStillRunsOnePass) {
+TEST(EngineScheduling, ZeroFramesTakeQueuedWorkAndRunNoPass) {
     EngineFixture f(512);
     Recorder* r = f.Add<Recorder>(0);
     f.Start();
+    f.master.Process(100);
+    r->calls.clear();
+    r->seen.clear();
+    r->PostUiNotify(7, 1);  // queued work reaches the module as an event at `now`
     f.master.Process(0);
-    ASSERT_EQ(r->calls.size(), 1u);
-    EXPECT_EQ(r->calls[0].count, 0);
+    EXPECT_TRUE(r->calls.empty());
+    EXPECT_TRUE(r->seen.empty());
+    EXPECT_EQ(f.master.now, 100u);
+    f.master.Process(28);
+    ASSERT_EQ(r->seen.size(), 1u);
+    EXPECT_EQ(r->seen[0].clock, 100u);
+    EXPECT_EQ(r->seen[0].type, UET_UI_NOTIFY);
+}
+
+// An empty stretch handles what is due now and leaves what lies ahead.
+TEST(EngineScheduling, EmptyStretchWithAnEventAheadReturns) {
+    EngineFixture f(512);
+    Recorder* r = f.Add<Recorder>(0);
+    f.Start();
+    f.master.Process(100);
+    r->seen.clear();
+    r->calls.clear();
+    r->AddEvent(r->clock, UET_MODULE_INTERNAL, 1);
+    r->AddEvent(r->clock + 10, UET_MODULE_INTERNAL, 2);
+    r->Run(0);
+    ASSERT_EQ(r->seen.size(), 1u);
+    EXPECT_EQ(r->seen[0].value1, 1);
+    EXPECT_EQ(r->clock, 100u);
+    f.master.Process(0);
+    f.master.Process(28);
+    ASSERT_EQ(r->seen.size(), 2u);
+    EXPECT_EQ(r->seen[1].clock, 110u);
+    const std::vector<ProcessCall> expected = {{100, 100, 0}, {100, 100, 10}, {110, 110, 18}};
+    EXPECT_EQ(r->calls, expected);
 }
 
 class EventTiming : public ::testing::Test {
