@@ -140,7 +140,9 @@ const EngineTimeInfo* TfAudioMaster::GetTimeInfo(std::int32_t filter) {
     const EngineTimeInfo* host = time_source_(time_source_context_, filter | TIME_PPQ_POS_VALID | TIME_BARS_VALID);
     if (!host) return nullptr;
     time_info = *host;
-    const std::uint32_t x = block_start - host_block_start;
+    // Samples from the host block's start to the engine block's: negative
+    // when the host block began inside the engine block.
+    const double x = static_cast<double>(static_cast<std::int32_t>(block_start - host_block_start));
     time_info.samplePos += x;
     if (filter & TIME_PPQ_POS_VALID) {
         const double h = time_info.tempo * 24.0 / (static_cast<double>(sample_rate) * 60.0);
