@@ -41,7 +41,7 @@ int VoiceNoteOn(ug_container& container, std::uint32_t time, int channel, int no
     int taken = -1;
     if (forced_voice >= 0) {
         taken = forced_voice < static_cast<int>(voices.size()) ? forced_voice : 0;
-    } else if (voices[0]->note == 0) {
+    } else if (!voices[0]->played) {
         taken = 0;
     } else {
         int oldest_note = -1;
@@ -73,6 +73,7 @@ int VoiceNoteOn(ug_container& container, std::uint32_t time, int channel, int no
     Voice& v = *voices[static_cast<std::size_t>(taken)];
     v.channel = static_cast<std::int16_t>(channel);
     v.note = static_cast<std::int16_t>(note);
+    v.played = true;
     v.start_time = 0;
     v.release_time = kVoiceHeld;
     v.cut = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Note allocation over the voices of a container, called by its note source
-// on the audio thread. A voice is free (note 0), held (release_time
+// on the audio thread. A voice is free (never played), held (release_time
 // kVoiceHeld), released (release_time = the note-off time) or suspended
 // (release_time 0, its modules out of the run list).
 
