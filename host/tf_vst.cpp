@@ -49,6 +49,7 @@ std::int32_t unique_id_from(const std::string& plugin_id) {
 TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& origin) : AudioEffectX(host, 16, 0) {
     application.effect = this;
     programsAreChunks(true);
+    pending_events_.resize(host_event_capacity);
     midi_out_capacity_ = midi_out_growth;
     midi_out_block_.assign(vst_events_size(midi_out_capacity_), 0);
     midi_out_records_.resize(midi_out_capacity_);
@@ -241,7 +242,22 @@ void TfVst::setSampleRate(float rate) {
 }
 
 std::int32_t TfVst::processEvents(VstEvents* events) {
-    pending_events = events;
+    // Hosts send many events in several batches before one process call, and
+    // may reuse a batch's memory once this returns: every MIDI event is
+    // copied now.
+    if (!events || events->numEvents <= 0) return 1;
+    VstEvent* const* slots = vst_event_slots(events);
+    for (std::int32_t i = 0; i < events->numEvents; ++i) {
+        VstEvent* e = slots[i];
+        if (!e || e->type != kVstMidiType) continue;
+        auto* midi = reinterpret_cast<VstMidiEvent*>(e);
+        if (midi->deltaFrames < 0) midi->deltaFrames = 0;  // the host's event holds the delivered offset
+        if (pending_count_ == pending_events_.size()) {
+            ++dropped_host_events_;
+            continue;
+        }
+        pending_events_[pending_count_++] = *midi;
+    }
     return 1;
 }
 
@@ -322,7 +338,7 @@ void TfVst::halt_rendering() {
 void TfVst::resume() {
     halt_rendering();
     application.set_engine_sample_rate(sampleRate);
-    pending_events = nullptr;
+    pending_count_ = 0;
     midi_out_cursor = 0;
     if (main_has_pin(DR_IN, PT_MIDI)) wantEvents(true);
     application.start_engine(application.document()->root());
@@ -340,7 +356,7 @@ void TfVst::engine_deleted() {
     for (const auto& p : host_params) p->engine_stopped();
     vst_in = nullptr;
     vst_out = nullptr;
-    pending_events = nullptr;
+    pending_count_ = 0;
     midi_out_cursor = 0;
 }
 
@@ -370,27 +386,22 @@ void TfVst::processReplacing(float** inputs, float** outputs, std::int32_t frame
             if (frames < 0) frames = 0;
             if (vst_out) vst_out->TakeHostPointers(outputs, cEffect.numOutputs);
             if (vst_in) vst_in->TakeHostPointers(inputs, cEffect.numInputs);
-            if (pending_events) deliver_host_midi();
+            deliver_host_midi();
             master->Process(frames);
-            pending_events = nullptr;
             if (vst_out && vst_out->midi_queue().size() > midi_out_cursor) send_outgoing_midi(frames);
         }
     }
+    pending_count_ = 0;  // delivered, or with nothing running to take them
     in_process.store(false);
 }
 
 void TfVst::deliver_host_midi() {
-    VstEvents* events = pending_events;
-    if (!vst_in || events->numEvents <= 0) return;
-    VstEvent* const* slots = vst_event_slots(events);
-    for (std::int32_t i = 0; i < events->numEvents; ++i) {
-        VstEvent* e = slots[i];
-        if (!e || e->type != kVstMidiType) continue;
-        auto* midi = reinterpret_cast<VstMidiEvent*>(e);
-        if (midi->deltaFrames < 0) midi->deltaFrames = 0;  // the host's event now holds the delivered offset
-        const auto byte = [midi](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(midi->midiData[i])); };
+    if (!vst_in) return;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        const VstMidiEvent& midi = pending_events_[i];
+        const auto byte = [&midi](int b) { return static_cast<std::uint32_t>(static_cast<unsigned char>(midi.midiData[b])); };
         const std::uint32_t message = byte(0) | byte(1) << 8 | byte(2) << 16;
-        vst_in->midi_out.SendMidi(vst_in->clock + static_cast<std::uint32_t>(midi->deltaFrames), message);
+        vst_in->midi_out.SendMidi(vst_in->clock + static_cast<std::uint32_t>(midi.deltaFrames), message);
     }
 }
 

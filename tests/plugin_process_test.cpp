@@ -213,6 +213,59 @@ TEST_F(PluginProcess, ManyOutgoingEventsGrowTheEventBlock) {
     for (int i = 0; i < 95; ++i) EXPECT_EQ(log.midi_out[static_cast<std::size_t>(i)].deltaFrames, i * 5);
 }
 
+TEST_F(PluginProcess, EventBatchesBeforeOneProcessCallAllArriveAtTheirFrames) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 256);
+    HostEvents first, second, third;
+    first.add(5, 0x90, 60, 100);
+    first.add(-3, 0x90, 61, 100);
+    second.add(200, 0x80, 60, 0);
+    second.add(17, 0xB0, 7, 99);
+    third.add(100, 0x90, 62, 90);
+    // The host may reuse its event memory once the call has returned.
+    dispatch(effProcessEvents, 0, 0, first.make());
+    EXPECT_EQ(first.events[1].deltaFrames, 0);  // written back, clamped
+    first.events[0].midiData[1] = 99;
+    dispatch(effProcessEvents, 0, 0, second.make());
+    dispatch(effProcessEvents, 0, 0, third.make());
+    second.events.clear();
+    second.make();
+    Buffers b(2, 2, 256);
+    run(b, 256);
+    ASSERT_EQ(log.midi_out.size(), 5u);
+    const std::vector<std::pair<int, int>> want = {{0, 61}, {5, 60}, {17, 7}, {100, 62}, {200, 60}};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(log.midi_out[i].deltaFrames, want[i].first) << i;
+        EXPECT_EQ(log.midi_out[i].midiData[1], want[i].second) << i;
+    }
+    // Delivered once: the next call has nothing.
+    run(b, 256);
+    EXPECT_EQ(log.midi_out.size(), 5u);
+}
+
+TEST_F(PluginProcess, HostEventsBeyondTheCapacityAreCountedAndTheRestArrive) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 64);
+    const std::size_t capacity = TfVst::host_event_capacity;
+    HostEvents batch;
+    for (std::size_t i = 0; i < capacity / 2 + 5; ++i) batch.add(0, 0xB0, 1, 1);
+    dispatch(effProcessEvents, 0, 0, batch.make());
+    dispatch(effProcessEvents, 0, 0, batch.make());
+    EXPECT_EQ(object().dropped_host_events(), 10u);
+    HostEvents late;
+    late.add(9, 0x90, 64, 1);
+    dispatch(effProcessEvents, 0, 0, late.make());  // no room left either
+    EXPECT_EQ(object().dropped_host_events(), 11u);
+    Buffers b(2, 2, 64);
+    run(b, 64);
+    // Room again after the call.
+    dispatch(effProcessEvents, 0, 0, late.make());
+    log.midi_out.clear();
+    run(b, 64);
+    ASSERT_EQ(log.midi_out.size(), 1u);
+    EXPECT_EQ(log.midi_out[0].deltaFrames, 9);
+}
+
 TEST_F(PluginProcess, SuspendWaitsForAProcessCallInFlight) {
     ASSERT_NE(open(), nullptr);
     resume(44100.0f, 64);
