@@ -373,26 +373,40 @@ const EngineTimeInfo* TfVst::host_time_source(void* effect, std::int32_t filter)
 
 void TfVst::process(float** inputs, float** outputs, std::int32_t frames) {
     replacing.store(false);
-    processReplacing(inputs, outputs, frames);
+    render_block(inputs, outputs, frames, true);
 }
 
 void TfVst::processReplacing(float** inputs, float** outputs, std::int32_t frames) {
+    render_block(inputs, outputs, frames, false);
+}
+
+void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, bool adding) {
     in_process.store(true);
+    if (frames < 0) frames = 0;
+    bool rendered = false;
     if (running.load()) {
         TfAudioMaster* master = application.audio_master();
         if (master && master->StopRequested()) {
             application.acknowledge_stop();
         } else if (master) {
-            if (frames < 0) frames = 0;
             if (vst_out) vst_out->TakeHostPointers(outputs, cEffect.numOutputs);
             if (vst_in) vst_in->TakeHostPointers(inputs, cEffect.numInputs);
             deliver_host_midi();
             master->Process(frames);
             if (vst_out && vst_out->midi_queue().size() > midi_out_cursor) send_outgoing_midi(frames);
+            rendered = true;
         }
     }
     pending_count_ = 0;  // delivered, or with nothing running to take them
+    // A host that processes in place would otherwise hear its input, others stale memory.
+    if (!rendered && !adding) write_silence(outputs, frames);
     in_process.store(false);
+}
+
+void TfVst::write_silence(float** outputs, std::int32_t frames) const {
+    if (!outputs || frames <= 0) return;
+    for (std::int32_t k = 0; k < cEffect.numOutputs; ++k)
+        if (outputs[k]) std::fill(outputs[k], outputs[k] + frames, 0.0f);
 }
 
 void TfVst::deliver_host_midi() {

@@ -127,6 +127,10 @@ private:
     bool main_has_pin(int direction, int data_type) const;
     int count_main_pins(int direction, int data_type) const;
     vst_parameter* host_param(std::int32_t index) const;
+    // The accumulating and the replacing call: renders when the engine runs,
+    // else writes silence unless adding.
+    void render_block(float** inputs, float** outputs, std::int32_t frames, bool adding);
+    void write_silence(float** outputs, std::int32_t frames) const;
     void deliver_host_midi();
     void send_outgoing_midi(std::int32_t frames);
     void clear_midi_out_events();

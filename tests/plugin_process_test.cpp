@@ -10,6 +10,7 @@
 
 #include "document/message_box.h"
 #include "document/tessaform_doc.h"
+#include "engine/audio_master.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace tf {
@@ -44,13 +45,41 @@ protected:
     };
 };
 
-TEST_F(PluginProcess, ProcessBeforeResumeLeavesBuffersUntouched) {
+// A plug-in that renders nothing (not resumed, graph not built, stopping)
+// writes silence where the host lets it replace, and adds nothing.
+void ExpectEvery(const std::vector<std::vector<float>>& channels, float value) {
+    for (const auto& channel : channels)
+        for (float v : channel) ASSERT_EQ(v, value);
+}
+
+TEST_F(PluginProcess, ProcessBeforeResumeGivesSilenceAndAddsNothing) {
     ASSERT_NE(open(), nullptr);
     Buffers b(2, 2, 64, 7.0f);
-    run(b, 64);
     run(b, 64, true);
-    for (const auto& channel : b.out)
-        for (float v : channel) ASSERT_EQ(v, 7.0f);
+    ExpectEvery(b.out, 7.0f);
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    // Missing buffers are skipped.
+    effect->processReplacing(effect, nullptr, nullptr, 64);
+    float* none[2] = {nullptr, b.out[1].data()};
+    b.out[1].assign(64, 3.0f);
+    effect->processReplacing(effect, b.in_ptr.data(), none, 64);
+    EXPECT_EQ(b.out[1][63], 0.0f);
+}
+
+TEST_F(PluginProcess, ProcessWhileTheEngineStopsGivesSilence) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 64);
+    Buffers b(2, 2, 64, 7.0f);
+    object().app().audio_master()->RequestStop();
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    b.out.assign(2, std::vector<float>(64, 7.0f));
+    b.out_ptr = {b.out[0].data(), b.out[1].data()};
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    run(b, 64, true);
+    ExpectEvery(b.out, 0.0f);
 }
 
 TEST_F(PluginProcess, AudioPassesThroughSampleForSample) {
@@ -304,8 +333,10 @@ TEST_F(PluginProcess, FeedbackPatchShowsTheBuildErrorOnEachResumeAndStaysSilent)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_NE(messages.messages()[0].find("FEEDBACK"), std::string::npos) << messages.messages()[0];
     Buffers b(2, 2, 64, 5.0f);
+    run(b, 64, true);
+    ExpectEvery(b.out, 5.0f);
     run(b, 64);
-    for (float v : b.out[0]) ASSERT_EQ(v, 5.0f);
+    ExpectEvery(b.out, 0.0f);
     dispatch(effMainsChanged, 0, 0);
     dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(messages.messages().size(), 2u);
