@@ -50,9 +50,11 @@ TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& ori
     application.effect = this;
     programsAreChunks(true);
     pending_events_.resize(host_event_capacity);
-    midi_out_capacity_ = midi_out_growth;
-    midi_out_block_.assign(vst_events_size(midi_out_capacity_), 0);
-    midi_out_records_.resize(midi_out_capacity_);
+    // The records never move, so every slot of the block names its record for good.
+    midi_out_block_.assign(vst_events_size(midi_out_capacity), 0);
+    midi_out_records_.resize(midi_out_capacity);
+    for (std::size_t i = 0; i < midi_out_capacity; ++i)
+        vst_event_slots(midi_out_block())[i] = reinterpret_cast<VstEvent*>(&midi_out_records_[i]);
 
     if (!application.load_patch(origin)) {
         *init_failed = true;
@@ -419,32 +421,13 @@ void TfVst::deliver_host_midi() {
     }
 }
 
-void TfVst::clear_midi_out_events() { midi_out_block()->numEvents = 0; }
-
-void TfVst::append_midi_out_event(const VstMidiEvent& event) {
-    VstEvents* block = midi_out_block();
-    if (static_cast<std::size_t>(block->numEvents) == midi_out_capacity_) {
-        // Full: ten more slots; the records move, so every pointer is set again below.
-        const std::int32_t count = block->numEvents;
-        midi_out_capacity_ += midi_out_growth;
-        midi_out_block_.resize(vst_events_size(midi_out_capacity_), 0);
-        midi_out_records_.resize(midi_out_capacity_);
-        block = midi_out_block();
-        VstEvent** slots = vst_event_slots(block);
-        for (std::int32_t i = 0; i < count; ++i)
-            slots[i] = reinterpret_cast<VstEvent*>(&midi_out_records_[static_cast<std::size_t>(i)]);
-    }
-    const auto at = static_cast<std::size_t>(block->numEvents);
-    midi_out_records_[at] = event;
-    vst_event_slots(block)[at] = reinterpret_cast<VstEvent*>(&midi_out_records_[at]);
-    ++block->numEvents;
-}
-
 void TfVst::send_outgoing_midi(std::int32_t frames) {
-    clear_midi_out_events();
+    VstEvents* block = midi_out_block();
+    block->numEvents = 0;
     const std::vector<VstMidiOutEntry>& queue = vst_out->midi_queue();
     const std::uint32_t block_start = vst_out->clock - static_cast<std::uint32_t>(frames);
-    while (midi_out_cursor < queue.size()) {
+    // A full block leaves the rest in the queue for the next call.
+    while (midi_out_cursor < queue.size() && static_cast<std::size_t>(block->numEvents) < midi_out_capacity) {
         const VstMidiOutEntry& entry = queue[midi_out_cursor];
         const auto offset = static_cast<std::int32_t>(entry.time - block_start);
         if (offset >= frames) break;  // waits for a later block
@@ -453,19 +436,19 @@ void TfVst::send_outgoing_midi(std::int32_t frames) {
         const std::uint32_t high = status & 0xF0;
         const std::uint32_t data2 = (high == 0xC0 || high == 0xD0) ? 0xFF : (entry.message >> 16) & 0xFF;
         ++midi_out_cursor;
-        VstMidiEvent event{};
+        VstMidiEvent& event = midi_out_records_[static_cast<std::size_t>(block->numEvents++)];
+        event = VstMidiEvent{};
         event.type = kVstMidiType;
         event.byteSize = kVstMidiEventByteSize;
         event.deltaFrames = std::max(offset, 0);
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(data1);
         event.midiData[2] = static_cast<char>(data2);
-        append_midi_out_event(event);
     }
     // What was sent leaves the queue, so it never outgrows its reserve.
     vst_out->DropSentMidi(midi_out_cursor);
     midi_out_cursor = 0;
-    if (midi_out_block()->numEvents > 0) sendVstEventsToHost(midi_out_block());
+    if (block->numEvents > 0) sendVstEventsToHost(block);
 }
 
 // --- Entry ---------------------------------------------------------------------

@@ -36,8 +36,9 @@ public:
     // call (every batch the host sends before it); later ones are dropped
     // and counted.
     static constexpr std::size_t host_event_capacity = 8192;
-    // Outgoing MIDI event slots start at this many and grow by as many.
-    static constexpr std::size_t midi_out_growth = 10;
+    // Outgoing MIDI events handed to the host per process call; later ones
+    // wait for the next call.
+    static constexpr std::size_t midi_out_capacity = 4096;
 
     // Sets *init_failed when the patch cannot be loaded or has no main container.
     TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& origin);
@@ -133,8 +134,6 @@ private:
     void write_silence(float** outputs, std::int32_t frames) const;
     void deliver_host_midi();
     void send_outgoing_midi(std::int32_t frames);
-    void clear_midi_out_events();
-    void append_midi_out_event(const VstMidiEvent& event);
     VstEvents* midi_out_block() { return reinterpret_cast<VstEvents*>(midi_out_block_.data()); }
 
     // pending_events: copies of the host's MIDI events since the last process
@@ -143,8 +142,7 @@ private:
     std::size_t pending_count_ = 0;
     std::size_t dropped_host_events_ = 0;
     // midi_out_events: the VstEvents block handed to the host and the event
-    // records its pointers name; both only grow.
-    std::size_t midi_out_capacity_ = 0;
+    // records its pointers name, both made once at construction.
     std::vector<unsigned char> midi_out_block_;
     std::vector<VstMidiEvent> midi_out_records_;
     std::size_t midi_out_cursor = 0;

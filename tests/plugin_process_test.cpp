@@ -11,6 +11,7 @@
 #include "document/message_box.h"
 #include "document/tessaform_doc.h"
 #include "engine/audio_master.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace tf {
@@ -228,7 +229,7 @@ TEST_F(PluginProcess, MidiForTheNextBlockWaitsForIt) {
     EXPECT_EQ(log.midi_out[1].midiData[1], 65);
 }
 
-TEST_F(PluginProcess, ManyOutgoingEventsGrowTheEventBlock) {
+TEST_F(PluginProcess, ManyOutgoingEventsGoOutInOneCall) {
     ASSERT_NE(open(), nullptr);
     resume(44100.0f, 512);
     HostEvents host;
@@ -240,6 +241,35 @@ TEST_F(PluginProcess, ManyOutgoingEventsGrowTheEventBlock) {
     run(b, 512);
     ASSERT_EQ(log.midi_out.size(), 95u);
     for (int i = 0; i < 95; ++i) EXPECT_EQ(log.midi_out[static_cast<std::size_t>(i)].deltaFrames, i * 5);
+}
+
+TEST_F(PluginProcess, AThousandOutgoingEventsGoOutInOneCallWithoutAllocating) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 512);
+    Buffers b(2, 2, 512);
+    run(b, 512);  // the first block settles the graph
+    HostEvents host;
+    const int count = 1000;  // within the engine's event pool
+    for (int i = 0; i < count; ++i) host.add(i * 512 / count, 0x90, static_cast<unsigned char>(i % 128), 1);
+    VstEvents* block = host.make();
+    // The test host's own log must not count.
+    log.midi_out.reserve(2 * static_cast<std::size_t>(count));
+    log.midi_out_calls.reserve(16);
+    log.opcodes.reserve(256);
+    std::size_t calls = 0;
+    {
+        test::AllocationCount allocations;
+        dispatch(effProcessEvents, 0, 0, block);
+        run(b, 512);
+        calls = log.midi_out_calls.size();
+        EXPECT_EQ(allocations.count(), 0);
+    }
+    ASSERT_EQ(calls, 1u);
+    EXPECT_EQ(log.midi_out_calls[0], count);
+    ASSERT_EQ(log.midi_out.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 97) {
+        EXPECT_EQ(log.midi_out[static_cast<std::size_t>(i)].midiData[1], static_cast<char>(i % 128)) << i;
+    }
 }
 
 TEST_F(PluginProcess, EventBatchesBeforeOneProcessCallAllArriveAtTheirFrames) {
