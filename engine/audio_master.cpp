@@ -110,6 +110,12 @@ void TfAudioMaster::Activate(ug_base* module) {
     AlignClock(module, passed_over ? run_end : now);
 }
 
+void TfAudioMaster::StartLate(ug_base* module, std::uint32_t t) {
+    if (!module->in_run_list || module->clock != now) return;
+    if (static_cast<std::int32_t>(t - now) <= 0 || static_cast<std::int32_t>(run_end - t) < 0) return;
+    AlignClock(module, t);
+}
+
 void TfAudioMaster::Deactivate(ug_base* module) {
     insert_hint = nullptr;
     if (!module->in_run_list) return;

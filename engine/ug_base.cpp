@@ -38,9 +38,13 @@ void ug_base::Wake() {
 }
 
 void ug_base::Run(int k) {
-    const std::uint32_t end = clock + static_cast<std::uint32_t>(k);
-    int offset = static_cast<int>(master->now - master->block_start);
-    int remaining = k;
+    // A module that joined this stretch late (StartLate) begins at its own
+    // clock; the stretch ends at now + k for every module.
+    int late = static_cast<std::int32_t>(clock - master->now);
+    if (late < 0 || late > k) late = 0;
+    const std::uint32_t end = clock + static_cast<std::uint32_t>(k - late);
+    int offset = static_cast<int>(master->now - master->block_start) + late;
+    int remaining = k - late;
     while (!events.empty()) {
         // Signed distance: an event left behind the clock is due now.
         const auto ahead = static_cast<std::int32_t>(events.front()->time - clock);

@@ -78,7 +78,7 @@ int VoiceNoteOn(ug_container& container, std::uint32_t time, int channel, int no
     v.release_time = kVoiceHeld;
     v.cut = false;
     v.sustained = false;
-    if (v.suspended) ResumeVoice(v);
+    if (v.suspended) ResumeVoice(v, time);
     if (v.note_source) {
         v.start_time = time;
         SendToNoteSource(v, time, UET_VOICE_START, PackVoiceNote(channel, note, velocity));
@@ -124,9 +124,13 @@ void SuspendVoice(Voice& voice) {
     voice.release_time = 0;
 }
 
-void ResumeVoice(Voice& voice) {
-    for (ug_base* m : voice.modules)
-        if ((m->flags & UGF_VOICE_MOD) && !(m->flags & UGF_AWAKE_IN_SUSPEND)) m->Resume();
+void ResumeVoice(Voice& voice, std::uint32_t time) {
+    for (ug_base* m : voice.modules) {
+        if (!(m->flags & UGF_VOICE_MOD) || (m->flags & UGF_AWAKE_IN_SUSPEND)) continue;
+        m->Resume();
+        // The voice comes back at its note, not at the start of the stretch.
+        if (m->master) m->master->StartLate(m, time);
+    }
     voice.suspended = false;
 }
 

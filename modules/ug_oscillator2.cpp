@@ -316,8 +316,9 @@ void ug_oscillator2::render(int offset, int count) {
 }
 
 void ug_oscillator2::process_track_pitch(int offset, int count) {
-    // The band follows a running pitch once a block, from its first sample.
-    if (offset == 0 || !pitch_checked_) {
+    // The band follows a running pitch once a block, from its first sample
+    // (an empty stretch has no sample of its own to read).
+    if (count > 0 && (offset == 0 || !pitch_checked_)) {
         pitch_checked_ = true;
         ChooseBand(IncrementFor(pitch_ptr_[offset]));
     }
@@ -339,19 +340,23 @@ void ug_oscillator2::process_band_fade(int offset, int count) {
     target_ = out;
     table_ = band_->samples.data();
     (this->*basic_)(offset, n);
-    float x = static_cast<float>(band_fade_) * 0.05f;
+    // The old band's weight falls from 20/21 to 1/21 over the fade, taken
+    // from the samples still to fade so that a fade split across stretches
+    // has the same shape.
     for (int i = offset; i < offset + n; ++i) {
-        x -= 1.0f / 21.0f;
+        const float x = static_cast<float>(band_fade_ - (i - offset)) / 21.0f;
         out[i] = (1.0f - x) * out[i] + x * scratch_[static_cast<std::size_t>(i)];
     }
     band_fade_ -= n;
-    if (n < count) (this->*basic_)(offset + n, count - n);
-    if (band_fade_ == 0) {
-        old_band_ = nullptr;
-        const bool pitch_runs = GetPlug(PN_PITCH)->state == ST_RUN;
-        ChooseProcess();
-        ChooseBand(pitch_runs ? IncrementFor(pitch_ptr_[offset + count - 1]) : increment_);
-    }
+    if (band_fade_ > 0 || count == 0) return;
+    // The fade ends here, at the same sample however the stretches fall: the
+    // next choice reads the pitch of its last sample, and the rest of the
+    // stretch runs as chosen.
+    old_band_ = nullptr;
+    const bool pitch_runs = GetPlug(PN_PITCH)->state == ST_RUN;
+    ChooseProcess();
+    ChooseBand(pitch_runs ? IncrementFor(pitch_ptr_[offset + std::max(n, 1) - 1]) : increment_);
+    if (n < count) (this->*inner_)(offset + n, count - n);
 }
 
 void ug_oscillator2::render_sync_fade(int offset, int count) {
