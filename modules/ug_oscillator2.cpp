@@ -373,9 +373,11 @@ void ug_oscillator2::render_sync_fade(int offset, int count) {
     pm_prev_ = pm_prev;
     target_ = out;
     (this->*basic_)(offset, count);
-    float x = static_cast<float>(sync_fade_) * 0.25f;
+    // The old waveform's weight falls from 4/5 to 1/5, taken from the samples
+    // still to fade so that a fade split across stretches has the same shape.
+    constexpr float steps = static_cast<float>(sync_fade_length + 1);
     for (int i = offset; i < offset + count; ++i) {
-        x -= 0.2f;
+        const float x = static_cast<float>(sync_fade_ - (i - offset)) / steps;
         out[i] = (1.0f - x) * out[i] + x * scratch_[static_cast<std::size_t>(i)];
     }
     sync_fade_ -= count;
@@ -418,7 +420,7 @@ void ug_oscillator2::process_sync(int offset, int count) {
         }
         i = j;
     }
-    last_sync_ = s[end - 1];
+    if (count > 0) last_sync_ = s[end - 1];
     if (sync_fade_ == 0 && GetPlug(PN_SYNC)->state != ST_RUN) ChooseProcess();
 }
 

@@ -17,6 +17,7 @@
 
 #include "document/container.h"
 #include "document/control.h"
+#include "document/module_factory.h"
 #include "document/patch_text.h"
 #include "document/tessaform_doc.h"
 #include "host/classic_synth_patch.h"
@@ -90,6 +91,59 @@ std::vector<std::uint8_t> controls_patch() {
     return make_example_patch(layout);
 }
 
+// What feeds an input of a module under test.
+enum class Feed {
+    tone,     // a saw "Oscillator" at the note's pitch
+    control,  // a "Slider", moved by host automation
+    gate,     // the note's gate
+    pitch,    // the note's pitch
+};
+
+struct FamilyModule {
+    std::string type;
+    std::vector<std::pair<std::string, Feed>> inputs;
+    std::string output;  // heard on an audio output of its own
+};
+
+// A module family's patch: a "Midi to CV" with its notes, a tone and a
+// control, and the family's modules fed from them.
+std::vector<std::uint8_t> family_patch(const std::string& title, const std::vector<FamilyModule>& modules) {
+    ExamplePatchSpec layout;
+    layout.title = title;
+    layout.audio_inputs = 0;
+    layout.audio_outputs = 0;
+    layout.midi_through = false;
+    layout.customise = [modules](CContainer& main) {
+        CUG* io = find_or_create_io_module(main);
+        CUG* through = nullptr;
+        for (const auto& child : main.children)
+            if (auto* module = dynamic_cast<CUG*>(child.get()); module && module->title == "MIDI Through") through = module;
+        if (!io || !through) throw std::runtime_error("no IO module or MIDI Through");
+        CUG* notes = add_example_module(main, "Midi to CV", "Notes");
+        example_join(example_pin(*through, "Out"), example_pin(*notes, "MIDI In"));
+        CUG* tone = add_example_module(main, "Oscillator", "Tone");
+        example_join(example_pin(*notes, "Pitch"), example_pin(*tone, "Pitch"));
+        auto* control = dynamic_cast<CControl*>(add_example_module(main, "Slider", "Control"));
+        if (!control) throw std::runtime_error("a Slider is not a control");
+        std::fill(control->double_values.begin(), control->double_values.end(), 4.0);
+        auto feed = [&](Feed f) -> CPlug2& {
+            switch (f) {
+                case Feed::tone: return example_pin(*tone, "Audio Out");
+                case Feed::control: return example_pin(*control, "Signal Out");
+                case Feed::gate: return example_pin(*notes, "Gate");
+                case Feed::pitch: break;
+            }
+            return example_pin(*notes, "Pitch");
+        };
+        for (const FamilyModule& m : modules) {
+            CUG* made = add_example_module(main, m.type, m.type);
+            for (const auto& [pin, from] : m.inputs) example_join(feed(from), example_pin(*made, pin));
+            example_join(example_pin(*made, m.output), example_spare_pin(*io));
+        }
+    };
+    return make_example_patch(layout);
+}
+
 ClassicSynthSpec sine_synth_long_release() {
     ClassicSynthSpec layout;
     layout.waveform = "0";
@@ -114,6 +168,39 @@ std::vector<CorpusPatch> corpus() {
     list.push_back({"ClassicSynthSineStealing", [] { return make_classic_synth_patch(sine_synth_long_release()); }});
     // Controls, patch parameters, programs.
     list.push_back({"Controls", controls_patch});
+    list.push_back({"Filters", [] {
+                        return family_patch("Filters", {{"SV Filter", {{"Signal", Feed::tone}, {"Pitch", Feed::control}}, "Band Pass"},
+                                                        {"1 Pole LP", {{"Signal", Feed::tone}, {"Pitch", Feed::control}}, "Output"},
+                                                        {"1 Pole HP", {{"Signal", Feed::tone}}, "Output"},
+                                                        {"All Pass", {{"Signal", Feed::tone}, {"Pitch", Feed::pitch}}, "Output"},
+                                                        {"Parametric EQ", {{"Signal", Feed::tone}, {"Pitch", Feed::control}}, "Output"},
+                                                        {"Moog Filter", {{"Signal", Feed::tone}}, "Output"}});
+                    }});
+    list.push_back({"Envelopes", [] {
+                        return family_patch("Envelopes", {{"ADSR", {{"Gate", Feed::gate}, {"Decay", Feed::control}}, "Signal Out"},
+                                                          {"8 Stage Env", {{"Gate", Feed::gate}}, "Signal Out"},
+                                                          {"Multistage Env", {{"Gate", Feed::gate}}, "Signal Out"}});
+                    }});
+    list.push_back({"LevelAndShaping", [] {
+                        return family_patch("Level", {{"VCA", {{"Signal", Feed::tone}, {"Volume", Feed::control}}, "Output"},
+                                                      {"Pan", {{"Input", Feed::tone}, {"Pan", Feed::control}}, "Left Out"},
+                                                      {"Clipper", {{"Signal In", Feed::tone}, {"Hi Limit", Feed::control}}, "Signal Out"},
+                                                      {"Comparator", {{"Input A", Feed::tone}, {"Input B", Feed::control}}, "Output"},
+                                                      {"Sample and Hold", {{"Audio", Feed::tone}, {"Hold", Feed::gate}}, "Output"},
+                                                      {"Peak Follower", {{"Signal in", Feed::tone}}, "Signal Out"},
+                                                      {"Monostable", {{"Signal in", Feed::gate}}, "Signal Out"}});
+                    }});
+    list.push_back({"Oscillators", [] {
+                        return family_patch("Oscillators",
+                                            {{"Phase Dist Osc", {{"Pitch", Feed::pitch}, {"Modulation Depth", Feed::control}}, "Audio Out"},
+                                             {"Oscillator", {{"Pitch", Feed::pitch}, {"Phase Mod", Feed::tone}, {"PM Depth", Feed::control}}, "Audio Out"},
+                                             {"Oscillator", {{"Pitch", Feed::control}, {"Sync", Feed::tone}}, "Audio Out"}});
+                    }});
+    list.push_back({"LogicAndCounters", [] {
+                        return family_patch("Logic", {{"AND Gate", {{"Input", Feed::gate}, {"Input", Feed::tone}}, "Output"},
+                                                      {"NOT Gate", {{"Signal in", Feed::tone}}, "Signal Out"},
+                                                      {"Binary Counter", {{"Clock", Feed::tone}}, "B1"}});
+                    }});
     // Host audio and MIDI through, adders, a free-running oscillator.
     list.push_back({"PassThroughWithTone", [] {
                         ExamplePatchSpec layout;
