@@ -285,15 +285,9 @@ void ug_midi_to_cv::NoteOffKey(std::uint32_t time, int c, int k, int velocity) {
 // --- Audio -----------------------------------------------------------------
 
 void ug_midi_to_cv::process_routine(int offset, int count) {
-    if (mono_glide_.moving()) {
-        if ((mono_glide_.target - mono_glide_.current) / mono_glide_.step > static_cast<float>(count)) {
-            mono_glide_.current += mono_glide_.step * static_cast<float>(count);
-            mono_glide_.remaining -= count;
-        } else {
-            mono_glide_.current = mono_glide_.target;
-            mono_glide_.step = 0.0f;
-        }
-    }
+    // Sample by sample, so that where a stretch ends does not change where
+    // the next note's glide starts from.
+    for (int i = 0; i < count && mono_glide_.moving(); ++i) mono_glide_.Advance();
     if (sleep_countdown > 0) {
         float* out = pitch_out_ + offset;
         if (note_glide_.moving() || bend_glide_.moving()) {

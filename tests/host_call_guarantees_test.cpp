@@ -107,19 +107,22 @@ struct FamilyModule {
 
 // A module family's patch: a "Midi to CV" with its notes, a tone and a
 // control, and the family's modules fed from them.
-std::vector<std::uint8_t> family_patch(const std::string& title, const std::vector<FamilyModule>& modules) {
+// `note_settings`: values for pins of the "Midi to CV".
+std::vector<std::uint8_t> family_patch(const std::string& title, const std::vector<FamilyModule>& modules,
+                                       const std::vector<std::pair<std::string, std::string>>& note_settings = {}) {
     ExamplePatchSpec layout;
     layout.title = title;
     layout.audio_inputs = 0;
     layout.audio_outputs = 0;
     layout.midi_through = false;
-    layout.customise = [modules](CContainer& main) {
+    layout.customise = [modules, note_settings](CContainer& main) {
         CUG* io = find_or_create_io_module(main);
         CUG* through = nullptr;
         for (const auto& child : main.children)
             if (auto* module = dynamic_cast<CUG*>(child.get()); module && module->title == "MIDI Through") through = module;
         if (!io || !through) throw std::runtime_error("no IO module or MIDI Through");
         CUG* notes = add_example_module(main, "Midi to CV", "Notes");
+        for (const auto& [pin, value] : note_settings) example_pin(*notes, pin).value_text = value;
         example_join(example_pin(*through, "Out"), example_pin(*notes, "MIDI In"));
         CUG* tone = add_example_module(main, "Oscillator", "Tone");
         example_join(example_pin(*notes, "Pitch"), example_pin(*tone, "Pitch"));
@@ -195,6 +198,10 @@ std::vector<CorpusPatch> corpus() {
                                             {{"Phase Dist Osc", {{"Pitch", Feed::pitch}, {"Modulation Depth", Feed::control}}, "Audio Out"},
                                              {"Oscillator", {{"Pitch", Feed::pitch}, {"Phase Mod", Feed::tone}, {"PM Depth", Feed::control}}, "Audio Out"},
                                              {"Oscillator", {{"Pitch", Feed::control}, {"Sync", Feed::tone}}, "Audio Out"}});
+                    }});
+    list.push_back({"MonoPortamento", [] {
+                        return family_patch("Mono", {{"VCA", {{"Signal", Feed::tone}, {"Volume", Feed::gate}}, "Output"}},
+                                            {{"Mono Mode", "1"}, {"Portamento Time", "3"}});
                     }});
     list.push_back({"LogicAndCounters", [] {
                         return family_patch("Logic", {{"AND Gate", {{"Input", Feed::gate}, {"Input", Feed::tone}}, "Output"},
