@@ -53,6 +53,11 @@ void TfAudioMaster::Start(ug_container* root) {
 void TfAudioMaster::Process(int n) {
     if (pending.load(std::memory_order_acquire)) Drain();
     host_block_start = now;
+    // An empty call (hosts send them to flush parameter changes) only takes
+    // the queued work: a pass of no samples would let modules react to
+    // notices before their sources have computed the sample the notices
+    // point at, and the events it queued wait for the next samples anyway.
+    if (n <= 0) return;
     std::uint32_t end = block_start + static_cast<std::uint32_t>(block_size);
     do {
         int k = static_cast<int>(end - now);
@@ -105,6 +110,12 @@ void TfAudioMaster::Activate(ug_base* module) {
     AlignClock(module, passed_over ? run_end : now);
 }
 
+void TfAudioMaster::StartLate(ug_base* module, std::uint32_t t) {
+    if (!module->in_run_list || module->clock != now) return;
+    if (static_cast<std::int32_t>(t - now) <= 0 || static_cast<std::int32_t>(run_end - t) < 0) return;
+    AlignClock(module, t);
+}
+
 void TfAudioMaster::Deactivate(ug_base* module) {
     insert_hint = nullptr;
     if (!module->in_run_list) return;
@@ -135,7 +146,9 @@ const EngineTimeInfo* TfAudioMaster::GetTimeInfo(std::int32_t filter) {
     const EngineTimeInfo* host = time_source_(time_source_context_, filter | TIME_PPQ_POS_VALID | TIME_BARS_VALID);
     if (!host) return nullptr;
     time_info = *host;
-    const std::uint32_t x = block_start - host_block_start;
+    // Samples from the host block's start to the engine block's: negative
+    // when the host block began inside the engine block.
+    const double x = static_cast<double>(static_cast<std::int32_t>(block_start - host_block_start));
     time_info.samplePos += x;
     if (filter & TIME_PPQ_POS_VALID) {
         const double h = time_info.tempo * 24.0 / (static_cast<double>(sample_rate) * 60.0);

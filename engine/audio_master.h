@@ -45,12 +45,17 @@ public:
 
     // Opens the graph under `root` and resets the clock. Build thread.
     void Start(ug_container* root);
-    // Renders n samples. Audio thread only.
+    // Renders n samples; with n = 0 only takes the queued work. Audio thread only.
     void Process(int sample_frames);
 
     // The run list, ordered by sort_order (highest first). Audio thread.
     void Activate(ug_base* module);
     void Deactivate(ug_base* module);
+    // A module of the run list that has not yet run this stretch starts it
+    // at time t instead (t within the stretch): a voice resumed at its note
+    // computes nothing for the samples before it, so its state at the note
+    // does not depend on where the stretch began.
+    void StartLate(ug_base* module, std::uint32_t t);
     void AddEvent(ug_base* module, ug_event* e, bool wake);
     ug_event* AllocateEvent() { return pool_.Allocate(); }
     void ReleaseEvent(ug_event* e) { pool_.Release(e); }

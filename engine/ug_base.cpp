@@ -38,19 +38,23 @@ void ug_base::Wake() {
 }
 
 void ug_base::Run(int k) {
-    const std::uint32_t end = clock + static_cast<std::uint32_t>(k);
-    int offset = static_cast<int>(master->now - master->block_start);
-    int remaining = k;
+    // A module that joined this stretch late (StartLate) begins at its own
+    // clock; the stretch ends at now + k for every module.
+    int late = static_cast<std::int32_t>(clock - master->now);
+    if (late < 0 || late > k) late = 0;
+    const std::uint32_t end = clock + static_cast<std::uint32_t>(k - late);
+    int offset = static_cast<int>(master->now - master->block_start) + late;
+    int remaining = k - late;
     while (!events.empty()) {
-        const std::uint32_t t = events.front()->time;
-        int span = t < end ? static_cast<int>(t - clock) : remaining;
-        if (span < 0) span = 0;  // an event left behind the clock is handled now
-        if (span > 0) {
-            (this->*process_function)(offset, span);
-            clock += static_cast<std::uint32_t>(span);
-            remaining -= span;
-            if (remaining == 0) return;  // the events stay for the next stretch
-            offset += span;
+        // Signed distance: an event left behind the clock is due now.
+        const auto ahead = static_cast<std::int32_t>(events.front()->time - clock);
+        if (ahead > 0) {
+            // Beyond this stretch (always so for an empty stretch): it waits.
+            if (ahead >= remaining) break;
+            (this->*process_function)(offset, ahead);
+            clock += static_cast<std::uint32_t>(ahead);
+            remaining -= ahead;
+            offset += ahead;
         }
         // Every value change of this time stamp reaches its pin before any handler runs.
         for (ug_event* e = events.front(); e && static_cast<std::int32_t>(e->time - clock) <= 0; e = e->next)

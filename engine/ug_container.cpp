@@ -97,11 +97,15 @@ void ug_container::HandleEvent(ug_event* e) {
         ug_base::HandleEvent(e);
         return;
     }
-    // Program changes reach the modules of this container's program scope.
+    // Program changes reach the modules of this container's program scope at
+    // the end of this engine block: modules that ran ahead of this one have
+    // passed the event's time, and the end of the stretch depends on how the
+    // host cut its calls.
+    const std::uint32_t at = master->block_start + static_cast<std::uint32_t>(master->block_size);
     for (auto& v : voices) {
         if (!v->open) continue;
         for (ug_base* m : v->modules)
-            if (m->program_scope == program_scope) m->QueueProgramChange(master->run_end, e->value1);
+            if (m->program_scope == program_scope) m->QueueProgramChange(at, e->value1);
     }
 }
 

@@ -19,6 +19,8 @@ struct Voice {
     std::uint32_t start_time = 0;
     std::int16_t channel = 0;
     std::int16_t note = 0;
+    // Set by the first note the voice plays (note 0 is a note like any other).
+    bool played = false;
     bool cut = false;
     std::int32_t voice_number = 0;
     bool suspended = false;

@@ -96,8 +96,9 @@ void ug_notesource::Aftertouch(float) {}
 void ug_notesource::PitchBend(float) {}
 
 void ug_notesource::VoiceCut(int channel, int note, int velocity) {
+    // At the cut's own sample: a sleeping follower's clock lies behind it.
     for (ug_base* f : followers_)
-        f->AddEvent(f->clock, UET_VOICE_CUT, PackVoiceNote(channel, note, velocity), 0, nullptr, true);
+        f->AddEvent(clock, UET_VOICE_CUT, PackVoiceNote(channel, note, velocity), 0, nullptr, true);
 }
 
 void ug_notesource::KeyReleased(std::uint32_t time, int channel, int note, int velocity) {
@@ -153,15 +154,17 @@ void ug_notesource::ProcessMidi(std::uint32_t time, std::uint32_t message) {
         case 0xD0:
             for (ug_base* m = this; m; m = m->next_clone) {
                 auto* ns = static_cast<ug_notesource*>(m);
-                if (ns->note_channel_ == c) m->AddEvent(m->clock, UET_AFTERTOUCH, d1, 0, nullptr, true);
+                if (ns->note_channel_ == c) m->AddEvent(time, UET_AFTERTOUCH, d1, 0, nullptr, true);
             }
             break;
         case 0xE0: {
             const int value = (d2 - 64) * 128 + d1;
             channels()[static_cast<std::size_t>(c)].bend = static_cast<float>(value) / 8192.0f;
+            // At the message's sample: a sleeping voice's clock lies behind
+            // it, and waking would move the event to where the stretch began.
             for (ug_base* m = this; m; m = m->next_clone) {
                 auto* ns = static_cast<ug_notesource*>(m);
-                if (ns->note_channel_ == c) m->AddEvent(m->clock, UET_BEND, value, 0, nullptr, true);
+                if (ns->note_channel_ == c) m->AddEvent(time, UET_BEND, value, 0, nullptr, true);
             }
             break;
         }

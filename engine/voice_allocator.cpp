@@ -41,7 +41,7 @@ int VoiceNoteOn(ug_container& container, std::uint32_t time, int channel, int no
     int taken = -1;
     if (forced_voice >= 0) {
         taken = forced_voice < static_cast<int>(voices.size()) ? forced_voice : 0;
-    } else if (voices[0]->note == 0) {
+    } else if (!voices[0]->played) {
         taken = 0;
     } else {
         int oldest_note = -1;
@@ -73,11 +73,12 @@ int VoiceNoteOn(ug_container& container, std::uint32_t time, int channel, int no
     Voice& v = *voices[static_cast<std::size_t>(taken)];
     v.channel = static_cast<std::int16_t>(channel);
     v.note = static_cast<std::int16_t>(note);
+    v.played = true;
     v.start_time = 0;
     v.release_time = kVoiceHeld;
     v.cut = false;
     v.sustained = false;
-    if (v.suspended) ResumeVoice(v);
+    if (v.suspended) ResumeVoice(v, time);
     if (v.note_source) {
         v.start_time = time;
         SendToNoteSource(v, time, UET_VOICE_START, PackVoiceNote(channel, note, velocity));
@@ -123,9 +124,13 @@ void SuspendVoice(Voice& voice) {
     voice.release_time = 0;
 }
 
-void ResumeVoice(Voice& voice) {
-    for (ug_base* m : voice.modules)
-        if ((m->flags & UGF_VOICE_MOD) && !(m->flags & UGF_AWAKE_IN_SUSPEND)) m->Resume();
+void ResumeVoice(Voice& voice, std::uint32_t time) {
+    for (ug_base* m : voice.modules) {
+        if (!(m->flags & UGF_VOICE_MOD) || (m->flags & UGF_AWAKE_IN_SUSPEND)) continue;
+        m->Resume();
+        // The voice comes back at its note, not at the start of the stretch.
+        if (m->master) m->master->StartLate(m, time);
+    }
     voice.suspended = false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Note allocation over the voices of a container, called by its note source
-// on the audio thread. A voice is free (note 0), held (release_time
+// on the audio thread. A voice is free (never played), held (release_time
 // kVoiceHeld), released (release_time = the note-off time) or suspended
 // (release_time 0, its modules out of the run list).
 
@@ -35,6 +35,7 @@ void VoiceSustainRelease(ug_container& container, std::uint32_t time, int channe
 // Takes a released voice's modules out of the run list (those that stay
 // awake excepted); nothing for a held or already suspended voice.
 void SuspendVoice(Voice& voice);
-void ResumeVoice(Voice& voice);
+// Resumes a suspended voice at `time`, the sample of the note that takes it.
+void ResumeVoice(Voice& voice, std::uint32_t time);
 
 }  // namespace tf

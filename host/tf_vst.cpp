@@ -49,9 +49,12 @@ std::int32_t unique_id_from(const std::string& plugin_id) {
 TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& origin) : AudioEffectX(host, 16, 0) {
     application.effect = this;
     programsAreChunks(true);
-    midi_out_capacity_ = midi_out_growth;
-    midi_out_block_.assign(vst_events_size(midi_out_capacity_), 0);
-    midi_out_records_.resize(midi_out_capacity_);
+    pending_events_.resize(host_event_capacity);
+    // The records never move, so every slot of the block names its record for good.
+    midi_out_block_.assign(vst_events_size(midi_out_capacity), 0);
+    midi_out_records_.resize(midi_out_capacity);
+    for (std::size_t i = 0; i < midi_out_capacity; ++i)
+        vst_event_slots(midi_out_block())[i] = reinterpret_cast<VstEvent*>(&midi_out_records_[i]);
 
     if (!application.load_patch(origin)) {
         *init_failed = true;
@@ -241,7 +244,22 @@ void TfVst::setSampleRate(float rate) {
 }
 
 std::int32_t TfVst::processEvents(VstEvents* events) {
-    pending_events = events;
+    // Hosts send many events in several batches before one process call, and
+    // may reuse a batch's memory once this returns: every MIDI event is
+    // copied now.
+    if (!events || events->numEvents <= 0) return 1;
+    VstEvent* const* slots = vst_event_slots(events);
+    for (std::int32_t i = 0; i < events->numEvents; ++i) {
+        VstEvent* e = slots[i];
+        if (!e || e->type != kVstMidiType) continue;
+        auto* midi = reinterpret_cast<VstMidiEvent*>(e);
+        if (midi->deltaFrames < 0) midi->deltaFrames = 0;  // the host's event holds the delivered offset
+        if (pending_count_ == pending_events_.size()) {
+            ++dropped_host_events_;
+            continue;
+        }
+        pending_events_[pending_count_++] = *midi;
+    }
     return 1;
 }
 
@@ -322,7 +340,7 @@ void TfVst::halt_rendering() {
 void TfVst::resume() {
     halt_rendering();
     application.set_engine_sample_rate(sampleRate);
-    pending_events = nullptr;
+    pending_count_ = 0;
     midi_out_cursor = 0;
     if (main_has_pin(DR_IN, PT_MIDI)) wantEvents(true);
     application.start_engine(application.document()->root());
@@ -340,7 +358,7 @@ void TfVst::engine_deleted() {
     for (const auto& p : host_params) p->engine_stopped();
     vst_in = nullptr;
     vst_out = nullptr;
-    pending_events = nullptr;
+    pending_count_ = 0;
     midi_out_cursor = 0;
 }
 
@@ -357,69 +375,59 @@ const EngineTimeInfo* TfVst::host_time_source(void* effect, std::int32_t filter)
 
 void TfVst::process(float** inputs, float** outputs, std::int32_t frames) {
     replacing.store(false);
-    processReplacing(inputs, outputs, frames);
+    render_block(inputs, outputs, frames, true);
 }
 
 void TfVst::processReplacing(float** inputs, float** outputs, std::int32_t frames) {
+    render_block(inputs, outputs, frames, false);
+}
+
+void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, bool adding) {
     in_process.store(true);
+    if (frames < 0) frames = 0;
+    bool rendered = false;
     if (running.load()) {
         TfAudioMaster* master = application.audio_master();
         if (master && master->StopRequested()) {
             application.acknowledge_stop();
         } else if (master) {
-            if (frames < 0) frames = 0;
             if (vst_out) vst_out->TakeHostPointers(outputs, cEffect.numOutputs);
             if (vst_in) vst_in->TakeHostPointers(inputs, cEffect.numInputs);
-            if (pending_events) deliver_host_midi();
+            deliver_host_midi();
             master->Process(frames);
-            pending_events = nullptr;
             if (vst_out && vst_out->midi_queue().size() > midi_out_cursor) send_outgoing_midi(frames);
+            rendered = true;
         }
     }
+    pending_count_ = 0;  // delivered, or with nothing running to take them
+    // A host that processes in place would otherwise hear its input, others stale memory.
+    if (!rendered && !adding) write_silence(outputs, frames);
     in_process.store(false);
 }
 
-void TfVst::deliver_host_midi() {
-    VstEvents* events = pending_events;
-    if (!vst_in || events->numEvents <= 0) return;
-    VstEvent* const* slots = vst_event_slots(events);
-    for (std::int32_t i = 0; i < events->numEvents; ++i) {
-        VstEvent* e = slots[i];
-        if (!e || e->type != kVstMidiType) continue;
-        auto* midi = reinterpret_cast<VstMidiEvent*>(e);
-        if (midi->deltaFrames < 0) midi->deltaFrames = 0;  // the host's event now holds the delivered offset
-        const auto byte = [midi](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(midi->midiData[i])); };
-        const std::uint32_t message = byte(0) | byte(1) << 8 | byte(2) << 16;
-        vst_in->midi_out.SendMidi(vst_in->clock + static_cast<std::uint32_t>(midi->deltaFrames), message);
-    }
+void TfVst::write_silence(float** outputs, std::int32_t frames) const {
+    if (!outputs || frames <= 0) return;
+    for (std::int32_t k = 0; k < cEffect.numOutputs; ++k)
+        if (outputs[k]) std::fill(outputs[k], outputs[k] + frames, 0.0f);
 }
 
-void TfVst::clear_midi_out_events() { midi_out_block()->numEvents = 0; }
-
-void TfVst::append_midi_out_event(const VstMidiEvent& event) {
-    VstEvents* block = midi_out_block();
-    if (static_cast<std::size_t>(block->numEvents) == midi_out_capacity_) {
-        // Full: ten more slots; the records move, so every pointer is set again below.
-        const std::int32_t count = block->numEvents;
-        midi_out_capacity_ += midi_out_growth;
-        midi_out_block_.resize(vst_events_size(midi_out_capacity_), 0);
-        midi_out_records_.resize(midi_out_capacity_);
-        block = midi_out_block();
-        VstEvent** slots = vst_event_slots(block);
-        for (std::int32_t i = 0; i < count; ++i)
-            slots[i] = reinterpret_cast<VstEvent*>(&midi_out_records_[static_cast<std::size_t>(i)]);
+void TfVst::deliver_host_midi() {
+    if (!vst_in) return;
+    for (std::size_t i = 0; i < pending_count_; ++i) {
+        const VstMidiEvent& midi = pending_events_[i];
+        const auto byte = [&midi](int b) { return static_cast<std::uint32_t>(static_cast<unsigned char>(midi.midiData[b])); };
+        const std::uint32_t message = byte(0) | byte(1) << 8 | byte(2) << 16;
+        vst_in->midi_out.SendMidi(vst_in->clock + static_cast<std::uint32_t>(midi.deltaFrames), message);
     }
-    const auto at = static_cast<std::size_t>(block->numEvents);
-    midi_out_records_[at] = event;
-    vst_event_slots(block)[at] = reinterpret_cast<VstEvent*>(&midi_out_records_[at]);
-    ++block->numEvents;
 }
 
 void TfVst::send_outgoing_midi(std::int32_t frames) {
-    clear_midi_out_events();
+    VstEvents* block = midi_out_block();
+    block->numEvents = 0;
     const std::vector<VstMidiOutEntry>& queue = vst_out->midi_queue();
     const std::uint32_t block_start = vst_out->clock - static_cast<std::uint32_t>(frames);
-    while (midi_out_cursor < queue.size()) {
+    // A full block leaves the rest in the queue for the next call.
+    while (midi_out_cursor < queue.size() && static_cast<std::size_t>(block->numEvents) < midi_out_capacity) {
         const VstMidiOutEntry& entry = queue[midi_out_cursor];
         const auto offset = static_cast<std::int32_t>(entry.time - block_start);
         if (offset >= frames) break;  // waits for a later block
@@ -428,19 +436,19 @@ void TfVst::send_outgoing_midi(std::int32_t frames) {
         const std::uint32_t high = status & 0xF0;
         const std::uint32_t data2 = (high == 0xC0 || high == 0xD0) ? 0xFF : (entry.message >> 16) & 0xFF;
         ++midi_out_cursor;
-        VstMidiEvent event{};
+        VstMidiEvent& event = midi_out_records_[static_cast<std::size_t>(block->numEvents++)];
+        event = VstMidiEvent{};
         event.type = kVstMidiType;
         event.byteSize = kVstMidiEventByteSize;
         event.deltaFrames = std::max(offset, 0);
         event.midiData[0] = static_cast<char>(status);
         event.midiData[1] = static_cast<char>(data1);
         event.midiData[2] = static_cast<char>(data2);
-        append_midi_out_event(event);
     }
     // What was sent leaves the queue, so it never outgrows its reserve.
     vst_out->DropSentMidi(midi_out_cursor);
     midi_out_cursor = 0;
-    if (midi_out_block()->numEvents > 0) sendVstEventsToHost(midi_out_block());
+    if (block->numEvents > 0) sendVstEventsToHost(block);
 }
 
 // --- Entry ---------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "host/audio_effect.h"
 #include "host/host_param_list.h"
 #include "host/tessaform_app.h"
+#include "host/vst_abi.h"
 #include "host/vst_io_link.h"
 
 namespace tf {
@@ -31,8 +32,13 @@ class CPlug2;
 
 class TfVst : public AudioEffectX, public VstIoLink, public ParamWatcher {
 public:
-    // Outgoing MIDI event slots start at this many and grow by as many.
-    static constexpr std::size_t midi_out_growth = 10;
+    // Host MIDI events held between effProcessEvents and the next process
+    // call (every batch the host sends before it); later ones are dropped
+    // and counted.
+    static constexpr std::size_t host_event_capacity = 8192;
+    // Outgoing MIDI events handed to the host per process call; later ones
+    // wait for the next call.
+    static constexpr std::size_t midi_out_capacity = 4096;
 
     // Sets *init_failed when the patch cannot be loaded or has no main container.
     TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& origin);
@@ -79,6 +85,8 @@ public:
     // --- For the application. ---
     // The engine and its modules are gone: forget the module pointers.
     void engine_deleted();
+    // Audio thread: host MIDI events that found no room since the start.
+    std::size_t dropped_host_events() const { return dropped_host_events_; }
     // True while process calls render (between resume and suspend).
     bool is_rendering() const { return running.load(); }
     // Clears running and waits for an in-flight process call to leave.
@@ -109,7 +117,6 @@ public:
     ug_vst_out* vst_out = nullptr;
     CTessaformAppVST application;
     CContainer* main_container = nullptr;
-    VstEvents* pending_events = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> in_process{false};
     std::atomic<bool> replacing{true};
@@ -121,15 +128,21 @@ private:
     bool main_has_pin(int direction, int data_type) const;
     int count_main_pins(int direction, int data_type) const;
     vst_parameter* host_param(std::int32_t index) const;
+    // The accumulating and the replacing call: renders when the engine runs,
+    // else writes silence unless adding.
+    void render_block(float** inputs, float** outputs, std::int32_t frames, bool adding);
+    void write_silence(float** outputs, std::int32_t frames) const;
     void deliver_host_midi();
     void send_outgoing_midi(std::int32_t frames);
-    void clear_midi_out_events();
-    void append_midi_out_event(const VstMidiEvent& event);
     VstEvents* midi_out_block() { return reinterpret_cast<VstEvents*>(midi_out_block_.data()); }
 
+    // pending_events: copies of the host's MIDI events since the last process
+    // call, in arrival order; the storage is made at construction.
+    std::vector<VstMidiEvent> pending_events_;
+    std::size_t pending_count_ = 0;
+    std::size_t dropped_host_events_ = 0;
     // midi_out_events: the VstEvents block handed to the host and the event
-    // records its pointers name; both only grow.
-    std::size_t midi_out_capacity_ = 0;
+    // records its pointers name, both made once at construction.
     std::vector<unsigned char> midi_out_block_;
     std::vector<VstMidiEvent> midi_out_records_;
     std::size_t midi_out_cursor = 0;

@@ -313,7 +313,7 @@ void VstHost::send_events(const VstMidiEvent* events, int count) {
 
 void VstHost::process(float* const* inputs, float* const* outputs, int frames) {
     if (!running_) return;
-    frames = std::clamp(frames, 0, block_size_);
+    frames = long_calls_ ? std::max(frames, 0) : std::clamp(frames, 0, block_size_);
     call_position_ = position_;
     if (!outgoing_.empty()) {
         auto* block = reinterpret_cast<VstEvents*>(outgoing_block_.data());

@@ -140,6 +140,9 @@ public:
     // accumulating process on cleared outputs when the plug-in cannot
     // replace. Advances the song position.
     void process(float* const* inputs, float* const* outputs, int frames);
+    // Lets process calls run longer than the maximum block size, as some
+    // hosts do (to test that a plug-in copes). Control thread, before start().
+    void allow_long_calls(bool allow) { long_calls_ = allow; }
     int64_t song_position() const { return position_; }
     // The channel counts read when start() resumed the plug-in.
     int active_inputs() const { return active_inputs_; }
@@ -177,6 +180,7 @@ private:
     bool running_ = false;
     double sample_rate_ = 44100.0;
     int block_size_ = 512;
+    bool long_calls_ = false;
     int active_inputs_ = 0;
     int active_outputs_ = 0;
     int64_t position_ = 0;

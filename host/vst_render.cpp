@@ -17,6 +17,7 @@ PlanarAudio render_through_plugin(VstHost& plugin, const VstRenderSettings& sett
         if (settings.automation[i].sample < settings.automation[i - 1].sample)
             throw VstHostError("automation points are not in time order");
     // Counts as the plug-in reports them once resumed.
+    plugin.allow_long_calls(settings.random_split && settings.mixed_sizes);
     plugin.start(settings.sample_rate, settings.block_size);
     const int outputs = plugin.active_outputs();
     const int inputs = plugin.active_inputs();
@@ -48,6 +49,18 @@ PlanarAudio render_through_plugin(VstHost& plugin, const VstRenderSettings& sett
         try {
             std::mt19937 rng(settings.split_seed);
             std::uniform_int_distribution<int> slice(0, settings.block_size);
+            std::uniform_int_distribution<int> kind(0, 9);
+            std::uniform_int_distribution<int> long_slice(settings.block_size + 1, 3 * settings.block_size);
+            // The size of the next call when the host cuts at random.
+            auto random_size = [&]() -> int {
+                if (!settings.mixed_sizes) return slice(rng);
+                switch (kind(rng)) {
+                    case 0: return 0;
+                    case 1: return 1;
+                    case 2: return long_slice(rng);
+                    default: return slice(rng);
+                }
+            };
             std::size_t next_event = 0;
             std::size_t next_change = 0;
             const std::vector<TimedParameterChange>& changes = settings.automation;
@@ -57,8 +70,8 @@ PlanarAudio render_through_plugin(VstHost& plugin, const VstRenderSettings& sett
                     plugin.set_parameter(changes[next_change].index, changes[next_change].value);
                     ++next_change;
                 }
-                int n = static_cast<int>(std::min<int64_t>(settings.block_size, total - pos));
-                if (settings.random_split) n = std::min(n, slice(rng));
+                const int size = settings.random_split ? random_size() : settings.block_size;
+                int n = static_cast<int>(std::min<int64_t>(size, total - pos));
                 if (next_change < changes.size())
                     n = static_cast<int>(std::min<int64_t>(n, changes[next_change].sample - pos));
 

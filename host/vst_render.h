@@ -32,6 +32,9 @@ struct VstRenderSettings {
     int64_t frames = 0;  // length of the render
     // Cut each process call to a random size from 0 to block_size.
     bool random_split = false;
+    // With random_split: mix in what odd hosts send, calls of 0 and of 1
+    // frame and calls longer than block_size (up to three times as long).
+    bool mixed_sizes = false;
     uint32_t split_seed = 1;
     // Ordered by sample. A process call never spans a change: the host block
     // is cut at its sample, so that the plug-in sees it there exactly.

@@ -53,13 +53,14 @@ void output_ramp::Run(std::uint32_t time, int offset, int count, int block_size)
             value_ = target_;
             out[i - 1] = value_;
             done_ = true;
-            hold_ = block_size;
+            hold_ = block_size - 1;  // that sample already holds the target
             if (pin_) pin_->TransmitState(time + static_cast<std::uint32_t>(i - 1), ST_STATIC);
         }
     }
     if (i >= count || hold_ <= 0) return;
+    // Exactly a block of samples at the held value, however the stretches fall.
+    hold_ -= count - i;
     for (; i < count; ++i) out[i] = value_;
-    hold_ -= count;
 }
 
 }  // namespace tf

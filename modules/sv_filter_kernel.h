@@ -37,10 +37,31 @@ inline float SvStep(float in, float F, float Q, float& low, float& band) {
     return high;
 }
 
+// A group that a stretch left unfinished: its inputs so far. Groups run on
+// across stretches, so the outputs do not depend on where stretches end.
+struct sv_group_pending {
+    float inputs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int filled = 0;
+};
+
 // `count` samples from `in`; writes the outputs that are asked for (the
-// others may be null) and carries the state in low and band.
+// others may be null). low and band hold the state before the group under
+// way, `pending` that group's inputs so far.
 template <bool want_low, bool want_high, bool want_band, bool want_reject>
 void SvRunGroups(const sv_group_weights& w, const float* in, float* lp, float* hp, float* bp, float* br, int count,
-                 float& low_state, float& band_state);
+                 float& low_state, float& band_state, sv_group_pending& pending);
+
+// Folds a group under way into low and band (the state after its last input).
+void SvFinishGroup(const sv_group_weights& w, float& low_state, float& band_state, sv_group_pending& pending);
+
+// The same for a run that ends with the state after its last sample.
+template <bool want_low, bool want_high, bool want_band, bool want_reject>
+void SvRunGroups(const sv_group_weights& w, const float* in, float* lp, float* hp, float* bp, float* br, int count,
+                 float& low_state, float& band_state) {
+    sv_group_pending pending;
+    SvRunGroups<want_low, want_high, want_band, want_reject>(w, in, lp, hp, bp, br, count, low_state, band_state,
+                                                            pending);
+    SvFinishGroup(w, low_state, band_state, pending);
+}
 
 }  // namespace tf

@@ -108,16 +108,21 @@ void ug_slider::move_to(float target, bool smooth) {
 }
 
 void ug_slider::process_ramp(int offset, int count) {
+    int landed = count;
     for (int i = 0; i < count; ++i) {
         if (ramp_left_ > 0) {
             current_ += step_;
-            if (--ramp_left_ == 0) current_ = value;  // land exactly
+            if (--ramp_left_ == 0) {
+                current_ = value;  // land exactly
+                landed = i;
+            }
         }
         out_[offset + i] = current_;
     }
     if (ramp_left_ == 0) {
         SetProcessFunction(&ug_slider::process_static);
-        GetPlugByName("Signal Out")->TransmitState(clock + static_cast<std::uint32_t>(count), ST_STATIC);
+        // Static from the sample where it landed, wherever the stretch ends.
+        GetPlugByName("Signal Out")->TransmitState(clock + static_cast<std::uint32_t>(landed), ST_STATIC);
     }
 }
 

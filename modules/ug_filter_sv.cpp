@@ -36,12 +36,18 @@ void ug_filter_sv::Open() {
     cutoff_table_ = SvCutoffTable(sample_rate());
     limit_table_ = SvResonanceLimitTable();
     low_ = band_ = 0.0f;
+    pending_ = sv_group_pending{};
     // The specialised routines depend on which outputs are wired, fixed from now on.
     auto wired = [this](int pin) { return !GetPlug(pin)->connections.empty(); };
     lp_only_ = !wired(4) && !wired(5) && !wired(6);
     hp_only_ = !wired(3) && wired(4) && !wired(5) && !wired(6);
     ug_filter_base::Open();
     outputs = {low_ptr, high_ptr, band_ptr, reject_ptr};
+}
+
+void ug_filter_sv::HandleEvent(ug_event* e) {
+    SvFinishGroup(weights_, low_, band_, pending_);
+    ug_filter_base::HandleEvent(e);
 }
 
 float ug_filter_sv::FrequencyOf(float x) const {
@@ -100,7 +106,7 @@ void ug_filter_sv::Preload(float in) {
 
 void ug_filter_sv::process_lp_fixed(int offset, int count) {
     SvRunGroups<true, false, false, false>(weights_, signal_ptr + offset, low_ptr + offset, nullptr, nullptr, nullptr,
-                                           count, low_, band_);
+                                           count, low_, band_, pending_);
 }
 
 void ug_filter_sv::process_lp_pitch(int offset, int count) {
@@ -119,12 +125,12 @@ void ug_filter_sv::process_lp_pitch(int offset, int count) {
 
 void ug_filter_sv::process_hp_fixed(int offset, int count) {
     SvRunGroups<false, true, false, false>(weights_, signal_ptr + offset, nullptr, high_ptr + offset, nullptr, nullptr,
-                                           count, low_, band_);
+                                           count, low_, band_, pending_);
 }
 
 void ug_filter_sv::process_all_fixed(int offset, int count) {
     SvRunGroups<true, true, true, true>(weights_, signal_ptr + offset, low_ptr + offset, high_ptr + offset,
-                                        band_ptr + offset, reject_ptr + offset, count, low_, band_);
+                                        band_ptr + offset, reject_ptr + offset, count, low_, band_, pending_);
 }
 
 void ug_filter_sv::process_all_running(int offset, int count) {

@@ -14,6 +14,9 @@ public:
     std::unique_ptr<ug_base> Create() override { return std::make_unique<ug_filter_sv>(); }
     void ListInterface(InterfaceList& list) override;
     void Open() override;
+    // A group of samples under way ends at every event: events fall on the
+    // same samples however the host cuts its calls.
+    void HandleEvent(ug_event* e) override;
 
     float frequency_coefficient() const { return F_; }
     float damping() const { return Q_; }
@@ -55,8 +58,9 @@ private:
     float F_ = 0.00001f;
     float Q_ = 2.0f;
     float limit_ = 1.0f;
-    float low_ = 0.0f;
+    float low_ = 0.0f;   // before the group under way, if any
     float band_ = 0.0f;
+    sv_group_pending pending_;  // the fixed routines' group under way
 };
 
 }  // namespace tf

@@ -195,17 +195,17 @@ void ug_midi_to_cv::ProcessMidi(std::uint32_t time, std::uint32_t message) {
         const NoteChannelState& after = channels()[static_cast<std::size_t>(c)];
         // A held bend follows a new range at once, gliding like any bend.
         if (after.bend != 0.0f && (after.bend_range != before.bend_range || !before.bend_range_set))
-            RebendChannel(c);
+            RebendChannel(time, c);
     } else {
         ug_notesource::ProcessMidi(time, message);
     }
 }
 
-void ug_midi_to_cv::RebendChannel(int channel) {
+void ug_midi_to_cv::RebendChannel(std::uint32_t time, int channel) {
     const auto value = static_cast<std::int32_t>(channels()[static_cast<std::size_t>(channel)].bend * 8192.0f);
     for (ug_base* m = this; m; m = m->next_clone)
         if (static_cast<ug_notesource*>(m)->current_channel() == channel)
-            m->AddEvent(m->clock, UET_BEND, value, 0, nullptr, true);
+            m->AddEvent(time, UET_BEND, value, 0, nullptr, true);
 }
 
 void ug_midi_to_cv::NoteOnKey(std::uint32_t time, int c, int k, int v) {
@@ -285,15 +285,9 @@ void ug_midi_to_cv::NoteOffKey(std::uint32_t time, int c, int k, int velocity) {
 // --- Audio -----------------------------------------------------------------
 
 void ug_midi_to_cv::process_routine(int offset, int count) {
-    if (mono_glide_.moving()) {
-        if ((mono_glide_.target - mono_glide_.current) / mono_glide_.step > static_cast<float>(count)) {
-            mono_glide_.current += mono_glide_.step * static_cast<float>(count);
-            mono_glide_.remaining -= count;
-        } else {
-            mono_glide_.current = mono_glide_.target;
-            mono_glide_.step = 0.0f;
-        }
-    }
+    // Sample by sample, so that where a stretch ends does not change where
+    // the next note's glide starts from.
+    for (int i = 0; i < count && mono_glide_.moving(); ++i) mono_glide_.Advance();
     if (sleep_countdown > 0) {
         float* out = pitch_out_ + offset;
         if (note_glide_.moving() || bend_glide_.moving()) {

@@ -46,7 +46,7 @@ private:
     };
     void NoteOnKey(std::uint32_t time, int channel, int key, int velocity);
     void NoteOffKey(std::uint32_t time, int channel, int key, int velocity);
-    void RebendChannel(int channel);
+    void RebendChannel(std::uint32_t time, int channel);
     void ApplyGateLevel();
     float PortamentoNow() const;
     void TransmitPitch(int state);

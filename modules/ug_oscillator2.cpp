@@ -316,8 +316,9 @@ void ug_oscillator2::render(int offset, int count) {
 }
 
 void ug_oscillator2::process_track_pitch(int offset, int count) {
-    // The band follows a running pitch once a block, from its first sample.
-    if (offset == 0 || !pitch_checked_) {
+    // The band follows a running pitch once a block, from its first sample
+    // (an empty stretch has no sample of its own to read).
+    if (count > 0 && (offset == 0 || !pitch_checked_)) {
         pitch_checked_ = true;
         ChooseBand(IncrementFor(pitch_ptr_[offset]));
     }
@@ -339,19 +340,23 @@ void ug_oscillator2::process_band_fade(int offset, int count) {
     target_ = out;
     table_ = band_->samples.data();
     (this->*basic_)(offset, n);
-    float x = static_cast<float>(band_fade_) * 0.05f;
+    // The old band's weight falls from 20/21 to 1/21 over the fade, taken
+    // from the samples still to fade so that a fade split across stretches
+    // has the same shape.
     for (int i = offset; i < offset + n; ++i) {
-        x -= 1.0f / 21.0f;
+        const float x = static_cast<float>(band_fade_ - (i - offset)) / 21.0f;
         out[i] = (1.0f - x) * out[i] + x * scratch_[static_cast<std::size_t>(i)];
     }
     band_fade_ -= n;
-    if (n < count) (this->*basic_)(offset + n, count - n);
-    if (band_fade_ == 0) {
-        old_band_ = nullptr;
-        const bool pitch_runs = GetPlug(PN_PITCH)->state == ST_RUN;
-        ChooseProcess();
-        ChooseBand(pitch_runs ? IncrementFor(pitch_ptr_[offset + count - 1]) : increment_);
-    }
+    if (band_fade_ > 0 || count == 0) return;
+    // The fade ends here, at the same sample however the stretches fall: the
+    // next choice reads the pitch of its last sample, and the rest of the
+    // stretch runs as chosen.
+    old_band_ = nullptr;
+    const bool pitch_runs = GetPlug(PN_PITCH)->state == ST_RUN;
+    ChooseProcess();
+    ChooseBand(pitch_runs ? IncrementFor(pitch_ptr_[offset + std::max(n, 1) - 1]) : increment_);
+    if (n < count) (this->*inner_)(offset + n, count - n);
 }
 
 void ug_oscillator2::render_sync_fade(int offset, int count) {
@@ -368,9 +373,11 @@ void ug_oscillator2::render_sync_fade(int offset, int count) {
     pm_prev_ = pm_prev;
     target_ = out;
     (this->*basic_)(offset, count);
-    float x = static_cast<float>(sync_fade_) * 0.25f;
+    // The old waveform's weight falls from 4/5 to 1/5, taken from the samples
+    // still to fade so that a fade split across stretches has the same shape.
+    constexpr float steps = static_cast<float>(sync_fade_length + 1);
     for (int i = offset; i < offset + count; ++i) {
-        x -= 0.2f;
+        const float x = static_cast<float>(sync_fade_ - (i - offset)) / steps;
         out[i] = (1.0f - x) * out[i] + x * scratch_[static_cast<std::size_t>(i)];
     }
     sync_fade_ -= count;
@@ -413,7 +420,7 @@ void ug_oscillator2::process_sync(int offset, int count) {
         }
         i = j;
     }
-    last_sync_ = s[end - 1];
+    if (count > 0) last_sync_ = s[end - 1];
     if (sync_fade_ == 0 && GetPlug(PN_SYNC)->state != ST_RUN) ChooseProcess();
 }
 

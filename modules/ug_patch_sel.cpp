@@ -67,12 +67,15 @@ void ug_patch_sel::Select(std::uint32_t time, std::uint32_t message, int p) {
     // whose lists hold this module (a container without voices of its own
     // has its modules built into its parent's lists). A polyphonic container
     // of the scope passes the event on to its own voices.
+    // They take it at the end of this engine block: modules that ran ahead of
+    // this one have passed `time`, and the end of the stretch depends on how
+    // the host cut its calls.
     if (!parent) return;
+    const std::uint32_t at = master->block_start + static_cast<std::uint32_t>(master->block_size);
     for (auto& voice : parent->voices) {
         if (!voice->open) continue;
         for (ug_base* m : voice->modules)
-            if (m != this && m->program_scope == program_scope)
-                m->QueueProgramChange(std::max(time, m->clock), p);
+            if (m != this && m->program_scope == program_scope) m->QueueProgramChange(at, p);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "VoiceMonitor": watches the signals that leave one voice and, once all of
 // them have stopped running for a full block and the key has been released
-// for 30 samples, asks the voice's note source to suspend the voice.
+// for 30 samples, asks the voice's note source to suspend the voice at the
+// end of that engine block.
 // "Voice Combiner": an adder that sums the voices feeding it and is never
 // duplicated per voice itself.
 
@@ -28,9 +29,11 @@ public:
 
 private:
     void InputCheck();
+    // Queues the voice's suspension when it has been quiet and released long enough.
+    void CheckSuspend();
     Voice* voice_ = nullptr;
     int running_state_ = 2;
-    int countdown_ = 0;
+    std::uint32_t quiet_since_ = 0;  // when the inputs were last found not running
     bool suspend_queued_ = false;
 };
 

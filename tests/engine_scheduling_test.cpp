@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine_test_modules.h"
 
 namespace tf {
@@ -23,13 +25,44 @@ TEST(EngineScheduling, StretchesNeverCrossEngineBlocks) {
     EXPECT_EQ(f.master.block_start, 640u);
 }
 
-TEST(EngineScheduling, ZeroFramesStillRunsOnePass) {
+TEST(EngineScheduling, ZeroFramesTakeQueuedWorkAndRunNoPass) {
     EngineFixture f(512);
     Recorder* r = f.Add<Recorder>(0);
     f.Start();
+    f.master.Process(100);
+    r->calls.clear();
+    r->seen.clear();
+    r->PostUiNotify(7, 1);  // queued work reaches the module as an event at `now`
     f.master.Process(0);
-    ASSERT_EQ(r->calls.size(), 1u);
-    EXPECT_EQ(r->calls[0].count, 0);
+    EXPECT_TRUE(r->calls.empty());
+    EXPECT_TRUE(r->seen.empty());
+    EXPECT_EQ(f.master.now, 100u);
+    f.master.Process(28);
+    ASSERT_EQ(r->seen.size(), 1u);
+    EXPECT_EQ(r->seen[0].clock, 100u);
+    EXPECT_EQ(r->seen[0].type, UET_UI_NOTIFY);
+}
+
+// An empty stretch handles what is due now and leaves what lies ahead.
+TEST(EngineScheduling, EmptyStretchWithAnEventAheadReturns) {
+    EngineFixture f(512);
+    Recorder* r = f.Add<Recorder>(0);
+    f.Start();
+    f.master.Process(100);
+    r->seen.clear();
+    r->calls.clear();
+    r->AddEvent(r->clock, UET_MODULE_INTERNAL, 1);
+    r->AddEvent(r->clock + 10, UET_MODULE_INTERNAL, 2);
+    r->Run(0);
+    ASSERT_EQ(r->seen.size(), 1u);
+    EXPECT_EQ(r->seen[0].value1, 1);
+    EXPECT_EQ(r->clock, 100u);
+    f.master.Process(0);
+    f.master.Process(28);
+    ASSERT_EQ(r->seen.size(), 2u);
+    EXPECT_EQ(r->seen[1].clock, 110u);
+    const std::vector<ProcessCall> expected = {{100, 100, 0}, {100, 100, 10}, {110, 110, 18}};
+    EXPECT_EQ(r->calls, expected);
 }
 
 class EventTiming : public ::testing::Test {
@@ -286,6 +319,56 @@ TEST(EngineMaster, GetTimeInfoAdvancesToTheCurrentBlock) {
     EXPECT_EQ(seen[1].samplesToNextClock, static_cast<int>((48.0 - f1) / h));
     EXPECT_LT(seen[1].samplesToNextClock, 0);
     EXPECT_TRUE(seen[1].flags & TIME_PPQ_POS_VALID);
+}
+
+// Asks for the host's time in every stretch it computes.
+class TimeAsker : public Recorder {
+public:
+    std::unique_ptr<ug_base> Create() override { return std::make_unique<TimeAsker>(); }
+    void Open() override {
+        Recorder::Open();
+        SetProcessFunction(&TimeAsker::process_ask);
+    }
+    void process_ask(int offset, int count) {
+        if (count > 0) asked.push_back({master->block_start, *master->GetTimeInfo(TIME_PPQ_POS_VALID)});
+        process_record(offset, count);
+    }
+    struct Asked {
+        std::uint32_t block_start;
+        EngineTimeInfo info;
+    };
+    std::vector<Asked> asked;
+};
+
+TEST(EngineMaster, GetTimeInfoGivesTheEngineBlocksPositionWhereverTheHostBlockStarts) {
+    EngineFixture f(512);
+    static EngineTimeInfo host;
+    host = EngineTimeInfo{};
+    host.tempo = 90.0;
+    const double rate = 44100.0;
+    f.master.SetSampleRate(static_cast<float>(rate));
+    f.master.SetHostTimeSource([](void*, std::int32_t) -> const EngineTimeInfo* { return &host; }, nullptr);
+    TimeAsker* asker = f.Add<TimeAsker>(0);
+    f.Start();
+    // Host blocks of random sizes, empty ones and ones longer than declared
+    // included, so most of them start inside an engine block.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> size(0, 700);
+    std::uint32_t played = 0;
+    while (played < 20000) {
+        host.samplePos = played;  // the host reports where its block starts
+        host.ppqPos = played / rate * host.tempo / 60.0;
+        const int n = size(rng);
+        f.master.Process(n);
+        played += static_cast<std::uint32_t>(n);
+    }
+    ASSERT_GT(asker->asked.size(), 100u);
+    for (const auto& a : asker->asked) {
+        SCOPED_TRACE(a.block_start);
+        EXPECT_EQ(a.info.samplePos, static_cast<double>(a.block_start));
+        EXPECT_NEAR(a.info.ppqPos, a.block_start / rate * host.tempo / 60.0, 1e-9);
+        EXPECT_LE(a.info.samplesToNextClock, 0);
+    }
 }
 
 TEST(EngineMaster, NoHostTimeGivesNone) {

@@ -10,6 +10,8 @@
 
 #include "document/message_box.h"
 #include "document/tessaform_doc.h"
+#include "engine/audio_master.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace tf {
@@ -44,13 +46,41 @@ protected:
     };
 };
 
-TEST_F(PluginProcess, ProcessBeforeResumeLeavesBuffersUntouched) {
+// A plug-in that renders nothing (not resumed, graph not built, stopping)
+// writes silence where the host lets it replace, and adds nothing.
+void ExpectEvery(const std::vector<std::vector<float>>& channels, float value) {
+    for (const auto& channel : channels)
+        for (float v : channel) ASSERT_EQ(v, value);
+}
+
+TEST_F(PluginProcess, ProcessBeforeResumeGivesSilenceAndAddsNothing) {
     ASSERT_NE(open(), nullptr);
     Buffers b(2, 2, 64, 7.0f);
-    run(b, 64);
     run(b, 64, true);
-    for (const auto& channel : b.out)
-        for (float v : channel) ASSERT_EQ(v, 7.0f);
+    ExpectEvery(b.out, 7.0f);
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    // Missing buffers are skipped.
+    effect->processReplacing(effect, nullptr, nullptr, 64);
+    float* none[2] = {nullptr, b.out[1].data()};
+    b.out[1].assign(64, 3.0f);
+    effect->processReplacing(effect, b.in_ptr.data(), none, 64);
+    EXPECT_EQ(b.out[1][63], 0.0f);
+}
+
+TEST_F(PluginProcess, ProcessWhileTheEngineStopsGivesSilence) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 64);
+    Buffers b(2, 2, 64, 7.0f);
+    object().app().audio_master()->RequestStop();
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    b.out.assign(2, std::vector<float>(64, 7.0f));
+    b.out_ptr = {b.out[0].data(), b.out[1].data()};
+    run(b, 64);
+    ExpectEvery(b.out, 0.0f);
+    run(b, 64, true);
+    ExpectEvery(b.out, 0.0f);
 }
 
 TEST_F(PluginProcess, AudioPassesThroughSampleForSample) {
@@ -199,7 +229,7 @@ TEST_F(PluginProcess, MidiForTheNextBlockWaitsForIt) {
     EXPECT_EQ(log.midi_out[1].midiData[1], 65);
 }
 
-TEST_F(PluginProcess, ManyOutgoingEventsGrowTheEventBlock) {
+TEST_F(PluginProcess, ManyOutgoingEventsGoOutInOneCall) {
     ASSERT_NE(open(), nullptr);
     resume(44100.0f, 512);
     HostEvents host;
@@ -211,6 +241,88 @@ TEST_F(PluginProcess, ManyOutgoingEventsGrowTheEventBlock) {
     run(b, 512);
     ASSERT_EQ(log.midi_out.size(), 95u);
     for (int i = 0; i < 95; ++i) EXPECT_EQ(log.midi_out[static_cast<std::size_t>(i)].deltaFrames, i * 5);
+}
+
+TEST_F(PluginProcess, AThousandOutgoingEventsGoOutInOneCallWithoutAllocating) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 512);
+    Buffers b(2, 2, 512);
+    run(b, 512);  // the first block settles the graph
+    HostEvents host;
+    const int count = 1000;  // within the engine's event pool
+    for (int i = 0; i < count; ++i) host.add(i * 512 / count, 0x90, static_cast<unsigned char>(i % 128), 1);
+    VstEvents* block = host.make();
+    // The test host's own log must not count.
+    log.midi_out.reserve(2 * static_cast<std::size_t>(count));
+    log.midi_out_calls.reserve(16);
+    log.opcodes.reserve(256);
+    std::size_t calls = 0;
+    {
+        test::AllocationCount allocations;
+        dispatch(effProcessEvents, 0, 0, block);
+        run(b, 512);
+        calls = log.midi_out_calls.size();
+        EXPECT_EQ(allocations.count(), 0);
+    }
+    ASSERT_EQ(calls, 1u);
+    EXPECT_EQ(log.midi_out_calls[0], count);
+    ASSERT_EQ(log.midi_out.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 97) {
+        EXPECT_EQ(log.midi_out[static_cast<std::size_t>(i)].midiData[1], static_cast<char>(i % 128)) << i;
+    }
+}
+
+TEST_F(PluginProcess, EventBatchesBeforeOneProcessCallAllArriveAtTheirFrames) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 256);
+    HostEvents first, second, third;
+    first.add(5, 0x90, 60, 100);
+    first.add(-3, 0x90, 61, 100);
+    second.add(200, 0x80, 60, 0);
+    second.add(17, 0xB0, 7, 99);
+    third.add(100, 0x90, 62, 90);
+    // The host may reuse its event memory once the call has returned.
+    dispatch(effProcessEvents, 0, 0, first.make());
+    EXPECT_EQ(first.events[1].deltaFrames, 0);  // written back, clamped
+    first.events[0].midiData[1] = 99;
+    dispatch(effProcessEvents, 0, 0, second.make());
+    dispatch(effProcessEvents, 0, 0, third.make());
+    second.events.clear();
+    second.make();
+    Buffers b(2, 2, 256);
+    run(b, 256);
+    ASSERT_EQ(log.midi_out.size(), 5u);
+    const std::vector<std::pair<int, int>> want = {{0, 61}, {5, 60}, {17, 7}, {100, 62}, {200, 60}};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(log.midi_out[i].deltaFrames, want[i].first) << i;
+        EXPECT_EQ(log.midi_out[i].midiData[1], want[i].second) << i;
+    }
+    // Delivered once: the next call has nothing.
+    run(b, 256);
+    EXPECT_EQ(log.midi_out.size(), 5u);
+}
+
+TEST_F(PluginProcess, HostEventsBeyondTheCapacityAreCountedAndTheRestArrive) {
+    ASSERT_NE(open(), nullptr);
+    resume(44100.0f, 64);
+    const std::size_t capacity = TfVst::host_event_capacity;
+    HostEvents batch;
+    for (std::size_t i = 0; i < capacity / 2 + 5; ++i) batch.add(0, 0xB0, 1, 1);
+    dispatch(effProcessEvents, 0, 0, batch.make());
+    dispatch(effProcessEvents, 0, 0, batch.make());
+    EXPECT_EQ(object().dropped_host_events(), 10u);
+    HostEvents late;
+    late.add(9, 0x90, 64, 1);
+    dispatch(effProcessEvents, 0, 0, late.make());  // no room left either
+    EXPECT_EQ(object().dropped_host_events(), 11u);
+    Buffers b(2, 2, 64);
+    run(b, 64);
+    // Room again after the call.
+    dispatch(effProcessEvents, 0, 0, late.make());
+    log.midi_out.clear();
+    run(b, 64);
+    ASSERT_EQ(log.midi_out.size(), 1u);
+    EXPECT_EQ(log.midi_out[0].deltaFrames, 9);
 }
 
 TEST_F(PluginProcess, SuspendWaitsForAProcessCallInFlight) {
@@ -251,8 +363,10 @@ TEST_F(PluginProcess, FeedbackPatchShowsTheBuildErrorOnEachResumeAndStaysSilent)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_NE(messages.messages()[0].find("FEEDBACK"), std::string::npos) << messages.messages()[0];
     Buffers b(2, 2, 64, 5.0f);
+    run(b, 64, true);
+    ExpectEvery(b.out, 5.0f);
     run(b, 64);
-    for (float v : b.out[0]) ASSERT_EQ(v, 5.0f);
+    ExpectEvery(b.out, 0.0f);
     dispatch(effMainsChanged, 0, 0);
     dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(messages.messages().size(), 2u);

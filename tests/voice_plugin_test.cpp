@@ -126,6 +126,19 @@ TEST_F(VoicePlugin, SixVoicesAndASeventhHeldNoteStealsTheOldest) {
     EXPECT_LT(test::level_at_db(spectrum, 8192, 44100.0, note_hz(48), 4.0), quietest_playing - 40.0);
 }
 
+TEST_F(VoicePlugin, NoteZeroKeepsItsVoiceWhileFreeVoicesRemain) {
+    open_synth(sine_synth("6"), 64);
+    note_on(100, 0);  // MIDI note 0 takes the first voice
+    note_on(300, 60);
+    note_on(500, 64);
+    play_to(2048);
+    EXPECT_EQ(voice_of(0), 0);
+    EXPECT_GT(voice_of(60), 0);
+    EXPECT_GT(voice_of(64), 0);
+    EXPECT_NE(voice_of(60), voice_of(64));
+    EXPECT_EQ(voice(0).start_time, 100u);
+}
+
 TEST_F(VoicePlugin, NoteOnDuringItsReleaseCutsThatVoice) {
     open_synth(sine_synth("6", "9"), 256);  // a long release
     note_on(100, 60);

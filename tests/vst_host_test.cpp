@@ -221,6 +221,24 @@ TEST_F(VstHostFake, RandomSplitIncludesEmptyCalls) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), 4), calls.end());
 }
 
+TEST_F(VstHostFake, MixedSplitAddsSingleFramesAndCallsLongerThanTheBlock) {
+    auto host = load();
+    VstRenderSettings s;
+    s.block_size = 64;
+    s.frames = 20000;
+    s.random_split = true;
+    s.mixed_sizes = true;
+    render_through_plugin(*host, s, {});
+    const auto& calls = fake_log().frames_per_call;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), 0), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), 1), calls.end());
+    EXPECT_GT(*std::max_element(calls.begin(), calls.end()), 64);
+    EXPECT_LE(*std::max_element(calls.begin(), calls.end()), 3 * 64);
+    int64_t total = 0;
+    for (int n : calls) total += n;
+    EXPECT_EQ(total, 20000);
+}
+
 TEST_F(VstHostFake, TimeInfoFollowsTheSongPosition) {
     auto host = load();
     host->transport().tempo = 90.0;

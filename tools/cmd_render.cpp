@@ -32,7 +32,7 @@ void print_usage(FILE* out) {
     std::fprintf(out,
                  "usage: tessaform render PLUGIN.so|PATCH.dat|PATCH.txt [--midi IN.mid] [--in IN.wav] -o OUT.wav\n"
                  "                        [--rate R] [--block N] [--seconds S] [--tail S]\n"
-                 "                        [--split random[:SEED]] [--program N] [--set INDEX=VALUE[@SECONDS]]...\n"
+                 "                        [--split random|mixed[:SEED]] [--program N] [--set INDEX=VALUE[@SECONDS]]...\n"
                  "                        [--fxb IN.fxb] [--fxp IN.fxp] [--save-fxb OUT.fxb]\n"
                  "Renders the plug-in's outputs to a 32-bit float WAV. A patch is bundled\n"
                  "with the plug-in runtime first (see 'tessaform bundle'). Before the render\n"
@@ -47,6 +47,8 @@ void print_usage(FILE* out) {
                  "                  the tail, else %.0f s)\n"
                  "  --tail S        seconds rendered after the MIDI or input ends (default %.0f)\n"
                  "  --split random[:SEED]  cut each process call to a random size from 0 to N\n"
+                 "  --split mixed[:SEED]   the same, with calls of 0 and 1 frame and calls up to\n"
+                 "                  3 N long mixed in\n"
                  "  --program N     switch to program N (from 0) before rendering\n"
                  "  --set INDEX=VALUE[@SECONDS]  set host parameter INDEX to VALUE (0 to 1); with\n"
                  "                  @SECONDS from the rendering thread at that exact time, as\n"
@@ -118,6 +120,7 @@ struct RenderArgs {
     std::optional<double> seconds;
     double tail = kDefaultTail;
     bool split = false;
+    bool mixed = false;  // calls of 0 and 1 frame and over-long calls as well
     uint32_t seed = 1;
     std::optional<long> program;
     std::vector<ParameterSetting> sets;
@@ -155,15 +158,16 @@ RenderArgs parse_args(int argc, char** argv) {
             if (a.tail < 0 || a.tail > kMaxSeconds) throw UsageError("--tail must lie between 0 and 86400");
         } else if (arg == "--split") {
             const std::string v = value();
-            if (v == "random") {
-                a.split = true;
-            } else if (v.rfind("random:", 0) == 0) {
-                a.split = true;
-                const long s = parse_integer("--split random:SEED", v.c_str() + 7);
+            const std::string mode = v.substr(0, v.find(':'));
+            if (mode != "random" && mode != "mixed")
+                throw UsageError("--split expects random or random:SEED, or mixed[:SEED], not '" + v + "'");
+            a.split = true;
+            a.mixed = mode == "mixed";
+            if (v.size() > mode.size()) {
+                const std::string what = "--split " + mode + ":SEED";
+                const long s = parse_integer(what.c_str(), v.c_str() + mode.size() + 1);
                 if (s < 0 || s > 0xFFFFFFFFL) throw UsageError("--split seed must lie between 0 and 4294967295");
                 a.seed = static_cast<uint32_t>(s);
-            } else {
-                throw UsageError("--split expects random or random:SEED, not '" + v + "'");
             }
         } else if (arg == "--program") {
             const long p = parse_integer("--program", value());
@@ -296,6 +300,7 @@ int run_render(int argc, char** argv) {
     settings.block_size = a.block;
     settings.frames = static_cast<int64_t>(std::llround(seconds * rate));
     settings.random_split = a.split;
+    settings.mixed_sizes = a.mixed;
     settings.split_seed = a.seed;
 
     // The state options, checked against the plug-in before anything changes.
