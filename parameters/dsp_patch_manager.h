@@ -25,6 +25,12 @@ public:
     void update_controller(dsp_patch_parameter_base* p, std::int32_t old_code);
     // The parameters listening to a controller code.
     std::vector<dsp_patch_parameter_base*> parameters_for_controller(std::int32_t code) const;
+    // Calls f(parameter) for each parameter listening to a controller code.
+    template <class F>
+    void for_each_parameter_for_controller(std::int32_t code, F&& f) const {
+        auto range = controller_map.equal_range(code);
+        for (auto it = range.first; it != range.second; ++it) f(*it->second);
+    }
 
     std::vector<std::unique_ptr<dsp_patch_parameter_base>> parameters;
     dsp_patch_parameter_base* learning = nullptr;
