@@ -79,7 +79,7 @@ protected:
         // Every program of the text entry holds a text of its own.
         CControl& caption = control("Caption");
         for (int p = 0; p < CControl::PROGRAM_SLOT_COUNT; ++p)
-            caption.text_values[static_cast<std::size_t>(p)] = long_text("caption", p);
+            caption.write_value(p, long_text("caption", p));
         resume(44100.0f, kBlock);
         ASSERT_TRUE(object().is_rendering());
         const auto outputs = static_cast<std::size_t>(std::max(effect->numOutputs, 1));
