@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "document/cug.h"
 #include "document/ui_msg_target.h"
 #include "document/plug.h"
@@ -35,7 +39,44 @@ void reserve_records(testing::Recorder& r, std::size_t n) {
 void expect_clean(const test::RealtimeCounts& counts) {
     EXPECT_EQ(counts.allocations, 0) << counts.text();
     EXPECT_EQ(counts.releases, 0) << counts.text();
-    if (test::locks_are_counted()) EXPECT_EQ(counts.locks, 0) << counts.text();
+    if (test::locks_are_counted()) {
+        EXPECT_EQ(counts.locks, 0) << counts.text();
+    }
+}
+
+TEST(RealtimeProbe, CountsAllocationsReleasesAndLocksOfTheWatchedThreadOnly) {
+    std::mutex mutex;
+    test::RealtimeCounts counts;
+    {
+        test::RealtimeWatch watch(counts);
+        void* p = ::operator new(16);  // a direct call is never elided
+        ::operator delete(p);
+        mutex.lock();
+        mutex.unlock();
+    }
+    EXPECT_EQ(counts.allocations, 1);
+    EXPECT_EQ(counts.releases, 1);
+    if (test::locks_are_counted()) {
+        EXPECT_EQ(counts.locks, 1);
+    }
+
+    // Another thread's work while this one is watched is not counted here.
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        while (step.load() == 0) std::this_thread::yield();
+        void* q = ::operator new(8);
+        ::operator delete(q);
+        std::lock_guard<std::mutex> lock(mutex);
+        step = 2;
+    });
+    test::RealtimeCounts quiet;
+    {
+        test::RealtimeWatch watch(quiet);
+        step = 1;
+        while (step.load() != 2) std::this_thread::yield();
+    }
+    other.join();
+    EXPECT_TRUE(quiet.clean()) << quiet.text();
 }
 
 // A text output, the way a parameter setter drives the pin a text

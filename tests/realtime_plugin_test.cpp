@@ -75,7 +75,25 @@ protected:
         layout.midi_in = true;
         layout.programs = true;
         if (oscillator_available()) layout.pitch_slider = "Pitch";
-        ASSERT_NE(open(layout), nullptr);
+        // The host's MIDI also reaches the "Patch Select" (program changes)
+        // and every control's "MIDI In" (controllers).
+        ExamplePatchSpec patch = param_test::param_patch_layout(layout);
+        patch.customise = [fill = patch.customise](CContainer& main) {
+            fill(main);
+            CUG* through = nullptr;
+            for (const auto& child : main.children)
+                if (auto* m = dynamic_cast<CUG*>(child.get()); m && m->title == "MIDI Through") through = m;
+            if (!through) throw std::runtime_error("no MIDI Through");
+            for (const auto& child : main.children) {
+                auto* m = dynamic_cast<CUG*>(child.get());
+                if (!m || m == through) continue;
+                for (const auto& pin : m->pins)
+                    if (pin->name() == "MIDI In") example_join(example_pin(*through, "Out"), *pin);
+            }
+        };
+        origin = plugin_test::write_data_file_origin(folder, "realtime", make_example_patch(patch));
+        effect = tessaform_main(param_test::param_host, origin);
+        ASSERT_NE(effect, nullptr);
         // Every program of the text entry holds a text of its own.
         CControl& caption = control("Caption");
         for (int p = 0; p < CControl::PROGRAM_SLOT_COUNT; ++p)
@@ -143,7 +161,9 @@ TEST_F(RealtimeAudioThread, AutomationControllersAndProgramChangesAllocateNothin
     }
     EXPECT_EQ(counts.allocations, 0) << counts.text();
     EXPECT_EQ(counts.releases, 0) << counts.text();
-    if (test::locks_are_counted()) EXPECT_EQ(counts.locks, 0) << counts.text();
+    if (test::locks_are_counted()) {
+        EXPECT_EQ(counts.locks, 0) << counts.text();
+    }
 
     // The work was done: the engine switched programs and took the texts.
     on_audio_thread([&] {
@@ -182,7 +202,9 @@ TEST_F(RealtimeAudioThread, TenThousandEventsInOneBlockAllocateNothing) {
     });
     EXPECT_EQ(counts.allocations, 0) << counts.text();
     EXPECT_EQ(counts.releases, 0) << counts.text();
-    if (test::locks_are_counted()) EXPECT_EQ(counts.locks, 0) << counts.text();
+    if (test::locks_are_counted()) {
+        EXPECT_EQ(counts.locks, 0) << counts.text();
+    }
     EXPECT_EQ(master.event_pool().capacity(), capacity);
 
     // The engine goes on working: a program change after the flood lands.
