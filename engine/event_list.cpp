@@ -24,8 +24,6 @@ ug_event* EventPool::Allocate() {
 }
 
 void EventPool::Release(ug_event* e) {
-    delete e->owned;
-    e->owned = nullptr;
     e->next = free_;
     free_ = e;
     --in_use_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
 #include "engine/uplug.h"
@@ -48,7 +49,10 @@ void dsp_patch_parameter_base::apply(std::uint8_t /*flag*/) {
     UPlug* source = pin->connections.front()->from;
     ug_base* driver = source->owner;
     ug_event* e = driver->AddEvent(driver->clock, UET_SET_PIN_VALUE, 0, event_word(), source, true);
-    if (is_text() && e) e->owned = new std::string(text_value());
+    if (!e) return;  // the pool is exhausted: counted there
+    // A text travels by reference to this parameter's value; a later "ppc"
+    // before the event is handled only makes it carry the newer text.
+    e->text = event_text();
     ++pin_events;
     // The MIDI automator output (flag 1 only with "Send All On Patch Change")
     // joins here once the container has one.
@@ -73,7 +77,7 @@ void dsp_patch_parameter<float>::read_value(my_input_stream& s) { value = s.read
 template <>
 void dsp_patch_parameter<std::int16_t>::read_value(my_input_stream& s) { value = s.read_short(); }
 template <>
-void dsp_patch_parameter<std::string>::read_value(my_input_stream& s) { value = s.read_text(); }
+void dsp_patch_parameter<std::string>::read_value(my_input_stream& s) { s.read_text(value); }
 template <>
 void dsp_patch_parameter<float>::write_value(my_output_stream& s) const { s.write_float(value); }
 template <>
@@ -86,7 +90,7 @@ void dsp_patch_parameter<float>::read_meta(my_input_stream& s) {
     high = s.read_float();
 }
 template <>
-void dsp_patch_parameter<std::int16_t>::read_meta(my_input_stream& s) { enum_list = s.read_text(); }
+void dsp_patch_parameter<std::int16_t>::read_meta(my_input_stream& s) { s.read_text(enum_list); }
 template <>
 void dsp_patch_parameter<std::string>::read_meta(my_input_stream&) {}
 template <>
@@ -96,11 +100,16 @@ std::int32_t dsp_patch_parameter<std::int16_t>::event_word() const { return valu
 template <>
 std::int32_t dsp_patch_parameter<std::string>::event_word() const { return 0; }
 template <class T>
-bool dsp_patch_parameter<T>::is_text() const { return std::is_same_v<T, std::string>; }
-template <>
-std::string dsp_patch_parameter<std::string>::text_value() const { return value; }
+const std::string* dsp_patch_parameter<T>::event_text() const {
+    if constexpr (std::is_same_v<T, std::string>) return &value;
+    else return nullptr;
+}
+
 template <class T>
-std::string dsp_patch_parameter<T>::text_value() const { return {}; }
+dsp_patch_parameter<T>::dsp_patch_parameter() {
+    if constexpr (std::is_same_v<T, std::string>) reserve_text(value);
+    if constexpr (std::is_same_v<T, std::int16_t>) reserve_text(enum_list);
+}
 
 template <>
 float dsp_patch_parameter<float>::get_normalised() const { return (value - low) / (high - low); }
