@@ -115,12 +115,10 @@ template <>
 float dsp_patch_parameter<float>::get_normalised() const { return (value - low) / (high - low); }
 template <>
 float dsp_patch_parameter<std::int16_t>::get_normalised() const {
-    it_enum_list it(enum_list);
-    const int n = it.Count();
+    const int n = enum_list_count(enum_list);
     if (n < 2) return 0.0f;
-    for (it.First(); !it.IsDone(); it.Next())
-        if (it.Current().value == value) return static_cast<float>(it.Current().index) / static_cast<float>(n - 1);
-    return 0.0f;
+    const int pos = enum_list_position(enum_list, value);
+    return pos < 0 ? 0.0f : static_cast<float>(pos) / static_cast<float>(n - 1);
 }
 template <>
 float dsp_patch_parameter<std::string>::get_normalised() const { return -1.0f; }
@@ -129,13 +127,11 @@ template <>
 float dsp_patch_parameter<float>::denormalise(float x) const { return low + (high - low) * x; }
 template <>
 std::int16_t dsp_patch_parameter<std::int16_t>::denormalise(float x) const {
-    it_enum_list it(enum_list);
-    const int n = it.Count();
+    const int n = enum_list_count(enum_list);
     if (n == 0) return 0;
     const int pos = std::clamp(static_cast<int>(static_cast<float>(n) * x), 0, n - 1);
-    for (it.First(); !it.IsDone(); it.Next())
-        if (it.Current().index == pos) return static_cast<std::int16_t>(it.Current().value);
-    return 0;
+    int v = 0;
+    return enum_list_value_at(enum_list, pos, v) ? static_cast<std::int16_t>(v) : std::int16_t{0};
 }
 template <>
 std::string dsp_patch_parameter<std::string>::denormalise(float) const { return value; }
