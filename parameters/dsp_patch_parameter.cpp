@@ -25,9 +25,7 @@ void dsp_patch_parameter_base::OnMessage(std::int32_t tag, my_input_stream& s) {
         read_value(s);
         apply(flag);
     } else if (tag == TAG_CCID) {
-        const std::int32_t old = midi_controller_id;
         midi_controller_id = s.read_int();
-        if (manager) manager->update_controller(this, old);
     } else if (tag == TAG_META) {
         read_meta(s);
     }
