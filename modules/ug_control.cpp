@@ -215,7 +215,8 @@ void ug_text_entry::Open() {
 void ug_text_entry::reload(int program, bool) {
     CControl* c = document_control();
     if (!c) return;
-    text = c->read_value(program);
+    // The control's published copy, never the text the editor may be assigning.
+    c->copy_text_for_engine(program, text);
     if (flags & UGF_OPEN) GetPlugByName("Text Out")->TransmitState(clock, ST_STATIC);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/connect_plugs.h"
 #include "engine_test_modules.h"
 #include "modules/pin_types.h"
+#include "modules/ug_control.h"
 #include "modules/ug_envelope_ms.h"
 #include "parameters/dsp_patch_manager.h"
 #include "parameters/patch_manager.h"
@@ -212,6 +213,51 @@ TEST_F(RealtimeParameters, EnumListsControllersAndHostValuesNeedNoHeap) {
     f.master.Process(64);
     EXPECT_EQ(recorder->enum_in, 10);
     EXPECT_NEAR(enum_twin->get_normalised(), 4.0f / 5.0f, 1e-6f);
+}
+
+// ---- Text entry
+
+// The editor assigns the texts of every program while the audio thread
+// switches the text entry between them: each read is a whole text that the
+// slot held, never a torn or freed one (ThreadSanitizer checks the rest),
+// and the reads take nothing from the heap.
+TEST(RealtimeTextEntry, ProgramTextsAreReadWhileTheEditorAssignsThem) {
+    testing::EngineFixture f(64);
+    auto* entry = f.Add<ug_text_entry>(0);
+    CControl control(CControl::KIND_TEXT);
+    for (int p = 0; p < 8; ++p) control.write_value(p, long_text("program", p * 1000));
+    entry->document_module = &control;
+    f.Start();
+    ASSERT_EQ(entry->text, long_text("program", 0));
+    auto written_for = [](const std::string& text, int program) {
+        // Texts of program p are long_text("program", p * 1000 + k).
+        for (int k = 0; k < 400; ++k)
+            if (text == long_text("program", program * 1000 + k)) return true;
+        return false;
+    };
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int k = 1; k < 400; ++k)
+            for (int p = 0; p < 8; ++p) control.write_value(p, long_text("program", p * 1000 + k));
+        done = true;
+    });
+    test::RealtimeCounts counts;
+    int reads = 0;
+    bool whole = true;
+    while (!done.load() || reads < 100) {
+        const int program = reads % 8;
+        {
+            test::RealtimeWatch watch(counts);
+            entry->reload(program, false);
+        }
+        whole = whole && written_for(entry->text, program);
+        ++reads;
+    }
+    editor.join();
+    EXPECT_TRUE(whole);
+    expect_clean(counts);
+    entry->reload(3, false);
+    EXPECT_EQ(entry->text, long_text("program", 3399));
 }
 
 // ---- Multistage shape
