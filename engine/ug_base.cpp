@@ -70,7 +70,8 @@ void ug_base::Run(int k) {
 ug_event* ug_base::AddEvent(std::uint32_t time, std::int32_t type, std::int32_t value1, std::int32_t value2,
                             void* target, bool wake) {
     if (!master) throw std::logic_error("ug_base::AddEvent: module has no audio master");
-    ug_event* e = master->AllocateEvent();
+    ug_event* e = master->AllocateEvent(type == UET_MIDI);
+    if (!e) return nullptr;
     e->time = time;
     e->type = type;
     e->value1 = value1;

@@ -152,8 +152,7 @@ void dsp_patch_parameter<T>::set_from_midi(std::uint32_t time, float x) {
         value = v;
         if (pin && pin->direction != DR_OUT && !pin->connections.empty()) {
             UPlug* source = pin->connections.front()->from;
-            source->owner->AddEvent(time, UET_SET_PIN_VALUE, 0, event_word(), source, true);
-            ++pin_events;
+            if (source->owner->AddEvent(time, UET_SET_PIN_VALUE, 0, event_word(), source, true)) ++pin_events;
         }
         send_to_editor(0);
     }

@@ -320,6 +320,7 @@ TEST(RealtimeEventPool, AFloodBeyondThePoolIsCountedAndAllocatesNothing) {
     }
     expect_clean(counts);
     EXPECT_EQ(f.master.event_pool().capacity(), capacity);
+    EXPECT_EQ(f.master.event_pool().overflows(), flood - recorder->midi.size());
     EXPECT_LT(recorder->midi.size(), flood);
     bool notified = false;
     for (const auto& e : recorder->seen) notified = notified || e.type == UET_UI_NOTIFY;
