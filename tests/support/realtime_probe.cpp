@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <new>
 
@@ -21,11 +22,24 @@ namespace {
 // thread touches them while the watch lasts.
 thread_local RealtimeCounts* watched = nullptr;
 
+// TF_REALTIME_TRAP=1 stops a debugger at the first call counted, to show
+// where it comes from.
+bool trap_wanted() {
+    static const bool wanted = std::getenv("TF_REALTIME_TRAP") != nullptr;
+    return wanted;
+}
+void counted() {
+    if (trap_wanted()) std::raise(SIGTRAP);
+}
 void count_allocation() {
-    if (watched) ++watched->allocations;
+    if (!watched) return;
+    ++watched->allocations;
+    counted();
 }
 void count_release(void* p) {
-    if (p && watched) ++watched->releases;
+    if (!p || !watched) return;
+    ++watched->releases;
+    counted();
 }
 
 void* allocate(std::size_t size) {
@@ -92,7 +106,9 @@ Fn next_symbol(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 void count_lock() {
-    if (tf::test::watched) ++tf::test::watched->locks;
+    if (!tf::test::watched) return;
+    ++tf::test::watched->locks;
+    tf::test::counted();
 }
 }  // namespace
 
