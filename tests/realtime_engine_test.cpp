@@ -295,8 +295,12 @@ TEST_F(RealtimeShape, NewShapesAreTakenAndOldOnesFreedOffTheAudioThread) {
             f.master.Process(64);
         }
         EXPECT_EQ(env->end_segment(), static_cast<int>(shape(i).size()) - 1);
+        // The shape it left is back with the editor, which frees it next time.
+        EXPECT_EQ(env->shape_exchange().returned_count(), 1);
     }
     expect_clean(counts);
+    env->PublishShape(shape(0));
+    EXPECT_EQ(env->shape_exchange().returned_count(), 0);
 }
 
 // ---- The event pool
