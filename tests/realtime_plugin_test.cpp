@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/plug.h"
 #include "engine/audio_master.h"
 #include "host/vst_abi.h"
 #include "tests/support/param_host.h"
@@ -84,12 +85,15 @@ protected:
             for (const auto& child : main.children)
                 if (auto* m = dynamic_cast<CUG*>(child.get()); m && m->title == "MIDI Through") through = m;
             if (!through) throw std::runtime_error("no MIDI Through");
+            // Wires join the children as they are made: collect first.
+            std::vector<CPlug2*> inputs;
             for (const auto& child : main.children) {
                 auto* m = dynamic_cast<CUG*>(child.get());
                 if (!m || m == through) continue;
                 for (const auto& pin : m->pins)
-                    if (pin->name() == "MIDI In") example_join(example_pin(*through, "Out"), *pin);
+                    if (pin->name() == "MIDI In") inputs.push_back(pin.get());
             }
+            for (CPlug2* input : inputs) example_join(example_pin(*through, "Out"), *input);
         };
         origin = plugin_test::write_data_file_origin(folder, "realtime", make_example_patch(patch));
         effect = tessaform_main(param_test::param_host, origin);
