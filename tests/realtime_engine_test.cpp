@@ -221,7 +221,7 @@ TEST_F(RealtimeParameters, EnumListsControllersAndHostValuesNeedNoHeap) {
 // switches the text entry between them: each read is a whole text that the
 // slot held, never a torn or freed one (ThreadSanitizer checks the rest),
 // and the reads take nothing from the heap.
-TEST(RealtimeTextEntry, ProgramTextsAreReadWhileTheEditorAssignsThem) {
+TEST(RealtimeTextEntry, ThreadsAssigningAndReadingProgramTextsMeetNoTornText) {
     testing::EngineFixture f(64);
     auto* entry = f.Add<ug_text_entry>(0);
     CControl control(CControl::KIND_TEXT);
