@@ -30,7 +30,11 @@ void CControl::resize_slots() {
     const auto n = static_cast<std::size_t>(std::max(slot_count, 0));
     switch (value_kind) {
         case KIND_INTEGER: int_values.resize(n); break;
-        case KIND_TEXT: text_values.resize(n); break;
+        case KIND_TEXT:
+            text_values.resize(n);
+            published_texts_.reset(n);
+            publish_all_texts();
+            break;
         default: double_values.resize(n); break;
     }
 }
@@ -43,7 +47,23 @@ int CControl::data_type() const {
     }
 }
 
+void CControl::publish_text(std::size_t slot) {
+    if (value_kind == KIND_TEXT && slot < text_values.size()) published_texts_.publish(slot, text_values[slot]);
+}
+
+void CControl::publish_all_texts() {
+    for (std::size_t i = 0; i < text_values.size(); ++i) publish_text(i);
+}
+
+void CControl::copy_text_for_engine(int program, std::string& out) const {
+    published_texts_.copy(slot_index(program), out);
+}
+
 int CControl::program_count_in_effect() const {
+    if (pins_known_) {
+        if (!ignore_program_change_pin_) return 1;
+        return ignore_program_change_pin_->value_text == "1" ? 1 : slot_count;
+    }
     for (const auto& pin : pins)
         if (pin->name() == "Ignore Program Change") return pin->value_text == "1" ? 1 : slot_count;
     return 1;
@@ -106,6 +126,7 @@ void CControl::write_value(int program, const std::string& text) {
         case KIND_TEXT:
             if (text_values[i] == text) return;
             text_values[i] = text;
+            publish_text(i);
             break;
         default: store_slot(double_values, i, std::strtod(text.c_str(), nullptr)); break;
     }
@@ -119,7 +140,10 @@ void CControl::refresh_from_engine(const std::string& text) {
     if (static_cast<int>(i) >= slot_count) return;
     switch (value_kind) {
         case KIND_INTEGER: store_slot(int_values, i, static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10))); break;
-        case KIND_TEXT: text_values[i] = text; break;
+        case KIND_TEXT:
+            text_values[i] = text;
+            publish_text(i);
+            break;
         default: store_slot(double_values, i, std::strtod(text.c_str(), nullptr)); break;
     }
     notify(NOTE_VALUE_CHANGED, 1);
@@ -158,7 +182,10 @@ void CControl::copy_current_slot(int first, int last) {
         const auto i = static_cast<std::size_t>(k);
         switch (value_kind) {
             case KIND_INTEGER: int_values[i] = int_values[from]; break;
-            case KIND_TEXT: text_values[i] = text_values[from]; break;
+            case KIND_TEXT:
+                text_values[i] = text_values[from];
+                publish_text(i);
+                break;
             default: double_values[i] = double_values[from]; break;
         }
     }
@@ -234,6 +261,7 @@ void CControl::Serialize(CArchive& ar) {
             }
         }
         single_value = count == 1 && slot_count > 1;
+        publish_all_texts();
     }
     panel_rect.read(ar);
     if (v >= 61) hint = ar.ReadText();
@@ -241,6 +269,13 @@ void CControl::Serialize(CArchive& ar) {
 
 void CControl::open(bool loaded) {
     CUG::open(loaded);
+    ignore_program_change_pin_ = nullptr;
+    for (const auto& pin : pins)
+        if (pin->name() == "Ignore Program Change") {
+            ignore_program_change_pin_ = pin.get();
+            break;
+        }
+    pins_known_ = true;
     if (!loaded || !single_value) return;
     // One stored value stands for every program.
     for (int k = 1; k < slot_count; ++k) {
@@ -251,6 +286,7 @@ void CControl::open(bool loaded) {
             default: double_values[i] = double_values[0]; break;
         }
     }
+    publish_all_texts();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "document/cug.h"
 #include "document/generic_parameter.h"
+#include "document/published_texts.h"
 
 namespace tf {
 
@@ -40,6 +41,10 @@ public:
     // The slot a program reads: -1 is the current one.
     int slot_for(int program) const;
     std::string read_value(int program) const;
+    // The engine module's read of a text control's value: lock-free and
+    // allocation-free, into the room `out` has (any one reading thread; the
+    // audio thread while the engine runs).
+    void copy_text_for_engine(int program, std::string& out) const;
     // Stores the text for the program; when that is the slot in effect, tells
     // the watchers (argument 0) and the engine module.
     void write_value(int program, const std::string& text);
@@ -73,6 +78,15 @@ public:
 private:
     void resize_slots();
     std::size_t slot_index(int program) const;
+    // Editor thread: hands a text slot's new value to the engine's copies.
+    void publish_text(std::size_t slot);
+    void publish_all_texts();
+
+    PublishedTexts published_texts_;
+    // The module's "Ignore Program Change" pin, found when the control opens
+    // so that the audio thread need not look it up by name.
+    const CPlug2* ignore_program_change_pin_ = nullptr;
+    bool pins_known_ = false;
 };
 
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "document/code_page.h"
+#include "document/fixed_text.h"
 
 namespace tf {
 
@@ -63,6 +64,23 @@ std::string my_input_stream::read_text() {
         if (i + 1 < count) text.push_back(utf16_unit_to_cp1252(unit));
     }
     return text;
+}
+
+void my_input_stream::read_text(std::string& out) {
+    out.clear();
+    const std::int32_t count = read_int();
+    if (count <= 0 || count > 5000) {
+        damaged = true;
+        return;
+    }
+    bool cut = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto unit = static_cast<char16_t>(read_le<std::uint16_t>(*this));
+        if (i + 1 == count) break;
+        if (out.size() < out.capacity()) out.push_back(utf16_unit_to_cp1252(unit));
+        else cut = true;
+    }
+    if (cut) texts_cut().fetch_add(1, std::memory_order_relaxed);
 }
 
 my_msg_que_output_stream::my_msg_que_output_stream(lock_free_fifo& queue, std::int32_t handle, std::int32_t tag,

@@ -50,6 +50,10 @@ public:
     // Back to the 8-bit code page. A count beyond what a queue can hold is
     // damage: the text reads as empty and nothing more is taken.
     std::string read_text();
+    // The same into `out`, within the room it has (document/fixed_text.h):
+    // allocation-free, for the audio thread. The whole text is consumed; a
+    // part beyond the room is dropped and counted.
+    void read_text(std::string& out);
 
     // Set by a reader that met something it cannot read past (an unknown
     // class, an impossible count): whatever follows cannot be trusted.

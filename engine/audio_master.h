@@ -57,7 +57,8 @@ public:
     // does not depend on where the stretch began.
     void StartLate(ug_base* module, std::uint32_t t);
     void AddEvent(ug_base* module, ug_event* e, bool wake);
-    ug_event* AllocateEvent() { return pool_.Allocate(); }
+    // A record from the pool, or null when none is free (counted by the pool).
+    ug_event* AllocateEvent(bool bulk = false) { return pool_.Allocate(bulk); }
     void ReleaseEvent(ug_event* e) { pool_.Release(e); }
     EventPool& event_pool() { return pool_; }
 

@@ -2,20 +2,20 @@
 
 namespace tf {
 
-EventPool::EventPool(std::size_t initial_count) { AddChunk(initial_count ? initial_count : 64); }
-
-void EventPool::AddChunk(std::size_t count) {
-    auto chunk = std::make_unique<ug_event[]>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        chunk[i].next = free_;
-        free_ = &chunk[i];
+EventPool::EventPool(std::size_t capacity)
+    : records_(std::make_unique<ug_event[]>(capacity ? capacity : 64)), capacity_(capacity ? capacity : 64) {
+    for (std::size_t i = capacity_; i-- > 0;) {
+        records_[i].next = free_;
+        free_ = &records_[i];
     }
-    chunks_.push_back(std::move(chunk));
-    capacity_ += count;
+    bulk_limit_ = capacity_ - capacity_ / 8;
 }
 
-ug_event* EventPool::Allocate() {
-    if (!free_) AddChunk(capacity_);  // doubles; only when a burst outgrew the pool
+ug_event* EventPool::Allocate(bool bulk) {
+    if (!free_ || (bulk && in_use_ >= bulk_limit_)) {
+        ++overflows_;
+        return nullptr;
+    }
     ug_event* e = free_;
     free_ = e->next;
     *e = ug_event{};
@@ -24,8 +24,6 @@ ug_event* EventPool::Allocate() {
 }
 
 void EventPool::Release(ug_event* e) {
-    delete e->owned;
-    e->owned = nullptr;
     e->next = free_;
     free_ = e;
     --in_use_;

@@ -9,28 +9,36 @@
 
 namespace tf {
 
-// Hands out event records from chunks allocated up front. Audio thread (or the
-// building thread while the engine is stopped); not thread-safe.
+// Hands out event records from one chunk allocated up front: the audio thread
+// never allocates. When the records run out, a request is refused and
+// counted; bulk requests (MIDI, which a host can send by the thousand in one
+// block) are refused earlier, while an eighth of the pool is still free, so
+// that state changes, notifications and voice events still find records
+// during a flood. Audio thread (or the building thread while the engine is
+// stopped); not thread-safe.
 class EventPool {
 public:
-    explicit EventPool(std::size_t initial_count = 4096);
+    explicit EventPool(std::size_t capacity = 4096);
     EventPool(const EventPool&) = delete;
     EventPool& operator=(const EventPool&) = delete;
 
-    // A cleared record. Allocates a further chunk only when the pool is exhausted.
-    ug_event* Allocate();
-    // Returns a record; deletes its owned text.
+    // A cleared record, or null when the pool has none to give (counted).
+    ug_event* Allocate(bool bulk = false);
+    // Returns a record.
     void Release(ug_event* e);
 
     std::size_t capacity() const { return capacity_; }
     std::size_t in_use() const { return in_use_; }
+    // Requests refused because no record was free.
+    std::size_t overflows() const { return overflows_; }
 
 private:
-    void AddChunk(std::size_t count);
-    std::vector<std::unique_ptr<ug_event[]>> chunks_;
+    std::unique_ptr<ug_event[]> records_;
     ug_event* free_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t in_use_ = 0;
+    std::size_t bulk_limit_ = 0;  // bulk requests stop at this many in use
+    std::size_t overflows_ = 0;
 };
 
 // Events ordered by time; among equal times, in the order added. Intrusive:

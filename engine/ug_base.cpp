@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "document/fixed_text.h"
 #include "document/message_box.h"
 #include "engine/audio_master.h"
 #include "engine/connect_plugs.h"
@@ -73,7 +74,8 @@ void ug_base::Run(int k) {
 ug_event* ug_base::AddEvent(std::uint32_t time, std::int32_t type, std::int32_t value1, std::int32_t value2,
                             void* target, bool wake) {
     if (!master) throw std::logic_error("ug_base::AddEvent: module has no audio master");
-    ug_event* e = master->AllocateEvent();
+    ug_event* e = master->AllocateEvent(type == UET_MIDI);
+    if (!e) return nullptr;
     e->time = time;
     e->type = type;
     e->value1 = value1;
@@ -138,7 +140,8 @@ void ug_base::ApplyStateChangeValue(ug_event& e) {
         case PT_BOOL: *to->As<bool>() = e.value2 != 0; break;
         case PT_FLOAT: *to->As<float>() = std::bit_cast<float>(e.value2); break;
         case PT_TEXT:
-            if (c->from->data_type == PT_TEXT && c->from->variable) *to->As<std::string>() = *c->from->As<std::string>();
+            if (c->from->data_type == PT_TEXT && c->from->variable)
+                assign_text(*to->As<std::string>(), *c->from->As<std::string>());
             break;
         case PT_DOUBLE:
             if (c->from->data_type == PT_DOUBLE && c->from->variable) *to->As<double>() = *c->from->As<double>();
@@ -163,7 +166,7 @@ void ug_base::HandleEvent(ug_event* e) {
                 switch (pin->data_type) {
                     case PT_ENUM: *pin->As<std::int16_t>() = static_cast<std::int16_t>(e->value2); break;
                     case PT_TEXT:
-                        if (e->owned) *pin->As<std::string>() = *e->owned;
+                        if (e->text) assign_text(*pin->As<std::string>(), *e->text);
                         break;
                     case PT_BOOL: *pin->As<bool>() = e->value2 != 0; break;
                     case PT_FLOAT: *pin->As<float>() = std::bit_cast<float>(e->value2); break;
@@ -246,7 +249,7 @@ void ug_base::Open() {
                 case PT_ENUM: *pin->As<std::int16_t>() = *c->from->As<std::int16_t>(); break;
                 case PT_BOOL: *pin->As<bool>() = *c->from->As<bool>(); break;
                 case PT_FLOAT: *pin->As<float>() = *c->from->As<float>(); break;
-                case PT_TEXT: *pin->As<std::string>() = *c->from->As<std::string>(); break;
+                case PT_TEXT: assign_text(*pin->As<std::string>(), *c->from->As<std::string>()); break;
                 case PT_DOUBLE: *pin->As<double>() = *c->from->As<double>(); break;
                 default: break;
             }

@@ -101,12 +101,14 @@ public:
     void SetProcessFunction(ProcessFunction fn) { process_function = fn; }
 
     // Queues an event from the master's pool (wake: wake a sleeping module).
+    // Null when the pool is exhausted: the event is dropped and counted
+    // (MIDI first, while other events still find records).
     ug_event* AddEvent(std::uint32_t time, std::int32_t type, std::int32_t value1 = 0, std::int32_t value2 = 0,
                        void* target = nullptr, bool wake = true);
     template <class Derived>
     void QueueCall(std::uint32_t time, void (Derived::*fn)()) {
         ug_event* e = AddEvent(time, UET_CALL, 0, 0, nullptr, true);
-        e->call = static_cast<ModuleCall>(fn);
+        if (e) e->call = static_cast<ModuleCall>(fn);
     }
     void QueueProgramChange(std::uint32_t time, int program);
     // Deletes this module's pending state-change events of a connection.

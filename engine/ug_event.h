@@ -1,7 +1,7 @@
 #pragma once
 // One scheduled event of a module's event list. Events come from a
 // pre-allocated pool of the audio master, so queueing one on the audio thread
-// allocates nothing.
+// allocates nothing; a record owns nothing that would have to be freed.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,9 @@ struct ug_event {
     std::int32_t value1 = 0;
     void* target = nullptr;   // a connection, a pin, a voice... by type
     std::int32_t value2 = 0;
-    std::string* owned = nullptr;  // text released with the event (set-pin-value)
+    // The text a set-pin-value event carries. Borrowed: the sender keeps it
+    // alive (a patch parameter's own value) until the event is handled.
+    const std::string* text = nullptr;
     ModuleCall call = nullptr;     // the member function of a UET_CALL event
 
     // Pool and list bookkeeping.

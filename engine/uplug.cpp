@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_base.h"
@@ -25,6 +26,8 @@ UPlug::UPlug(ug_base* owner_, const InterfaceObject& d) : owner(owner_), directi
         if (d.variable_kind == VariableKind::samp_block_ptr) block_variable = static_cast<USampBlock**>(d.value_variable);
     } else {
         variable = d.value_variable;
+        // The module's own text gets the room that copies on the audio thread need.
+        if (data_type == PT_TEXT && variable) reserve_text(*static_cast<std::string*>(variable));
     }
 }
 
@@ -57,6 +60,7 @@ void UPlug::PrepareStorage(int block_size) {
         case PT_FLOAT: variable = &own_storage.float_value; break;
         case PT_TEXT: {
             auto text = std::make_unique<std::string>();
+            reserve_text(*text);
             variable = text.get();
             allocated_ = std::move(text);
             flags |= UPF_OWNS_STORAGE;
@@ -145,7 +149,7 @@ void UPlug::ApplyText(std::string_view text) {
     if (!variable) return;
     switch (data_type) {
         case PT_ENUM: *static_cast<std::int16_t*>(variable) = static_cast<std::int16_t>(ParseInteger(text)); break;
-        case PT_TEXT: *static_cast<std::string*>(variable) = std::string(text); break;
+        case PT_TEXT: static_cast<std::string*>(variable)->assign(text); break;  // keeps the room made for it
         case PT_DOUBLE: *static_cast<double*>(variable) = ParseNumber(text); break;
         case PT_BOOL: *static_cast<bool*>(variable) = ParseInteger(text) != 0; break;
         case PT_FLOAT: *static_cast<float*>(variable) = static_cast<float>(ParseNumber(text)); break;

@@ -158,6 +158,66 @@ int it_enum_list::ValidateValue(int value) const {
     return saturate(read_list_item(text_, pos, -1).value);
 }
 
+namespace {
+struct range_bounds {
+    int lo = 0;
+    int hi = 0;
+    std::int64_t count = 0;
+};
+bool read_range(std::string_view t, range_bounds& r) {
+    if (t.substr(0, RANGE_PREFIX.size()) != RANGE_PREFIX) return false;
+    std::string_view rest = t.substr(RANGE_PREFIX.size());
+    std::size_t comma = rest.find(',');
+    r.lo = parse_int(rest.substr(0, comma));
+    r.hi = comma == std::string_view::npos ? r.lo : parse_int(rest.substr(comma + 1));
+    std::int64_t span = std::int64_t{r.hi} - r.lo;
+    r.count = (span < 0 ? -span : span) + 1;
+    return true;
+}
+}  // namespace
+
+int enum_list_count(std::string_view list_text) {
+    range_bounds r;
+    return saturate(read_range(list_text, r) ? r.count : count_list_items(list_text));
+}
+
+int enum_list_position(std::string_view list_text, int value) {
+    range_bounds r;
+    if (read_range(list_text, r)) {
+        if (value < std::min(r.lo, r.hi) || value > std::max(r.lo, r.hi)) return -1;
+        return saturate(r.hi >= r.lo ? std::int64_t{value} - r.lo : std::int64_t{r.lo} - value);
+    }
+    std::size_t pos = 0;
+    std::int64_t running = -1;
+    for (int index = 0; pos < list_text.size(); ++index) {
+        item it = read_list_item(list_text, pos, running);
+        running = it.value;
+        if (saturate(it.value) == value) return index;
+    }
+    return -1;
+}
+
+bool enum_list_value_at(std::string_view list_text, int position, int& value) {
+    if (position < 0) return false;
+    range_bounds r;
+    if (read_range(list_text, r)) {
+        if (position >= r.count) return false;
+        value = saturate(r.hi >= r.lo ? std::int64_t{r.lo} + position : std::int64_t{r.lo} - position);
+        return true;
+    }
+    std::size_t pos = 0;
+    std::int64_t running = -1;
+    for (int index = 0; pos < list_text.size(); ++index) {
+        item it = read_list_item(list_text, pos, running);
+        running = it.value;
+        if (index == position) {
+            value = saturate(it.value);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool is_auto_list(std::string_view list_text) { return list_text == AUTO_LIST_TEXT; }
 
 std::string build_auto_list_text(const std::vector<std::string>& names) {

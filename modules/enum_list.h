@@ -68,6 +68,15 @@ private:
     enum_entry current_;
 };
 
+// Allocation-free walks of a list text, for the audio thread (the iterator
+// above copies the text and builds labels).
+// Number of entries, saturated at INT_MAX.
+int enum_list_count(std::string_view list_text);
+// Position of the first entry holding `value`, or -1.
+int enum_list_position(std::string_view list_text, int value);
+// The value of the entry at `position`; false when there is none.
+bool enum_list_value_at(std::string_view list_text, int position, int& value);
+
 // The text that marks a list as built per module instance.
 inline constexpr std::string_view AUTO_LIST_TEXT = "{AUTO}";
 

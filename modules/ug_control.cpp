@@ -168,6 +168,9 @@ void ug_combobox::ListInterface(InterfaceList& list) {
 }
 
 void ug_combobox::Open() {
+    // The list is read here, once: normalised values on the audio thread walk
+    // this copy without touching the document.
+    if (CControl* c = document_control()) list_text = c->enum_list();
     ug_base::Open();
     reload(-1, false);
 }
@@ -180,30 +183,24 @@ void ug_combobox::reload(int program, bool) {
 }
 
 bool ug_combobox::set_normalised(float x) {
-    it_enum_list it(list_text);
-    const int n = it.Count();
+    const int n = enum_list_count(list_text);
     if (n == 0) return false;
     const int pos = std::clamp(static_cast<int>(static_cast<float>(n) * x), 0, n - 1);
-    for (it.First(); !it.IsDone(); it.Next()) {
-        if (it.Current().index != pos) continue;
-        if (it.Current().value == value) return false;
-        value = it.Current().value;
-        choice = static_cast<std::int16_t>(value);
-        if (flags & UGF_OPEN) GetPlugByName("Choice")->TransmitState(clock, ST_STATIC);
-        return true;
-    }
-    return false;
+    int entry = 0;
+    if (!enum_list_value_at(list_text, pos, entry) || entry == value) return false;
+    value = entry;
+    choice = static_cast<std::int16_t>(value);
+    if (flags & UGF_OPEN) GetPlugByName("Choice")->TransmitState(clock, ST_STATIC);
+    return true;
 }
 
 std::string ug_combobox::value_text() const { return std::to_string(value); }
 
 float ug_combobox::normalised() const {
-    it_enum_list it(list_text);
-    const int n = it.Count();
+    const int n = enum_list_count(list_text);
     if (n < 2) return 0.0f;
-    for (it.First(); !it.IsDone(); it.Next())
-        if (it.Current().value == value) return static_cast<float>(it.Current().index) / static_cast<float>(n - 1);
-    return 0.0f;
+    const int pos = enum_list_position(list_text, value);
+    return pos < 0 ? 0.0f : static_cast<float>(pos) / static_cast<float>(n - 1);
 }
 
 // ---- Text Entry
@@ -223,7 +220,8 @@ void ug_text_entry::Open() {
 void ug_text_entry::reload(int program, bool) {
     CControl* c = document_control();
     if (!c) return;
-    text = c->read_value(program);
+    // The control's published copy, never the text the editor may be assigning.
+    c->copy_text_for_engine(program, text);
     if (flags & UGF_OPEN) GetPlugByName("Text Out")->TransmitState(clock, ST_STATIC);
 }
 

@@ -9,13 +9,16 @@ namespace {
 ModuleClassRegistration<ug_envelope_ms> registration("Multistage Env");
 }  // namespace
 
-ug_envelope_ms::ug_envelope_ms() : source_(std::make_shared<ShapeSource>()) {
-    source_->shape.store(std::make_shared<const EnvelopeShape>());
+ug_envelope_ms::ug_envelope_ms() : exchange_(std::make_shared<EnvelopeShapeExchange>()) {
+    exchange_->Offer({});
 }
+
+// The engine is stopped when modules go, so giving up the shape here is safe.
+ug_envelope_ms::~ug_envelope_ms() { exchange_->Release(held_); }
 
 std::unique_ptr<ug_base> ug_envelope_ms::Clone() {
     std::unique_ptr<ug_base> clone = ug_base::Clone();
-    static_cast<ug_envelope_ms&>(*clone).source_ = source_;
+    static_cast<ug_envelope_ms&>(*clone).exchange_ = exchange_;
     return clone;
 }
 
@@ -29,12 +32,10 @@ void ug_envelope_ms::ListInterface(InterfaceList& list) {
                       "Prevents this control responding to patch changes from 'Patch Select' module");
 }
 
-void ug_envelope_ms::PublishShape(EnvelopeShape shape) {
-    source_->shape.store(std::make_shared<const EnvelopeShape>(std::move(shape)));
-}
+void ug_envelope_ms::PublishShape(EnvelopeShape shape) { exchange_->Offer(std::move(shape)); }
 
 void ug_envelope_ms::ReadShape() {
-    shape_ = source_->shape.load();
+    shape_ = &exchange_->Take(held_);
     const int count = static_cast<int>(shape_->size());
     int end = count > 0 ? count - 1 : 0;
     for (int i = 0; i < count; ++i)

@@ -28,7 +28,6 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
     const std::int32_t own_handle = p->init_from_stream(s);
     if (s.damaged) return;
     master_.RegisterTarget(p.get(), own_handle);
-    controller_map.emplace(p->midi_controller_id, p.get());
     p->module = dynamic_cast<ug_base*>(master_.FindTarget(p->module_handle));
     if (p->module && p->pin_index >= 0 && p->pin_index < p->module->PlugCount())
         p->pin = p->module->GetPlug(p->pin_index);
@@ -40,20 +39,9 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
     else if (raw->pin) raw->apply(1);
 }
 
-void dsp_patch_manager::update_controller(dsp_patch_parameter_base* p, std::int32_t old_code) {
-    auto range = controller_map.equal_range(old_code);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == p) {
-            controller_map.erase(it);
-            break;
-        }
-    controller_map.emplace(p->midi_controller_id, p);
-}
-
 std::vector<dsp_patch_parameter_base*> dsp_patch_manager::parameters_for_controller(std::int32_t code) const {
     std::vector<dsp_patch_parameter_base*> out;
-    auto range = controller_map.equal_range(code);
-    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    for_each_parameter_for_controller(code, [&](dsp_patch_parameter_base& p) { out.push_back(&p); });
     return out;
 }
 

@@ -2,7 +2,6 @@
 // The engine-side patch manager: makes the engine twins of the patch
 // parameters from "init" messages and finds them by MIDI controller.
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,14 +20,22 @@ public:
     void OnMessage(std::int32_t tag, my_input_stream& stream) override;
     TfAudioMaster& master() const { return master_; }
 
-    // Re-files a parameter under its (new) controller code.
-    void update_controller(dsp_patch_parameter_base* p, std::int32_t old_code);
-    // The parameters listening to a controller code.
+    // The parameters listening to a controller code (editor side and tests:
+    // it allocates its answer).
     std::vector<dsp_patch_parameter_base*> parameters_for_controller(std::int32_t code) const;
+    // Audio thread, allocation-free: calls f(parameter) for each parameter
+    // listening to a controller code. A "CCID" message only changes the
+    // parameter's code, so the lookup walks the list made at "init" (a few
+    // dozen parameters) instead of keeping a map whose nodes a change would
+    // allocate.
+    template <class F>
+    void for_each_parameter_for_controller(std::int32_t code, F&& f) const {
+        for (const auto& p : parameters)
+            if (p->midi_controller_id == code) f(*p);
+    }
 
     std::vector<std::unique_ptr<dsp_patch_parameter_base>> parameters;
     dsp_patch_parameter_base* learning = nullptr;
-    std::multimap<std::int32_t, dsp_patch_parameter_base*> controller_map;
 
 private:
     TfAudioMaster& master_;

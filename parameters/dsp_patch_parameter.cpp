@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
 #include "engine/uplug.h"
@@ -24,9 +25,7 @@ void dsp_patch_parameter_base::OnMessage(std::int32_t tag, my_input_stream& s) {
         read_value(s);
         apply(flag);
     } else if (tag == TAG_CCID) {
-        const std::int32_t old = midi_controller_id;
         midi_controller_id = s.read_int();
-        if (manager) manager->update_controller(this, old);
     } else if (tag == TAG_META) {
         read_meta(s);
     }
@@ -48,7 +47,10 @@ void dsp_patch_parameter_base::apply(std::uint8_t /*flag*/) {
     UPlug* source = pin->connections.front()->from;
     ug_base* driver = source->owner;
     ug_event* e = driver->AddEvent(driver->clock, UET_SET_PIN_VALUE, 0, event_word(), source, true);
-    if (is_text() && e) e->owned = new std::string(text_value());
+    if (!e) return;  // the pool is exhausted: counted there
+    // A text travels by reference to this parameter's value; a later "ppc"
+    // before the event is handled only makes it carry the newer text.
+    e->text = event_text();
     ++pin_events;
     // The MIDI automator output (flag 1 only with "Send All On Patch Change")
     // joins here once the container has one.
@@ -73,7 +75,7 @@ void dsp_patch_parameter<float>::read_value(my_input_stream& s) { value = s.read
 template <>
 void dsp_patch_parameter<std::int16_t>::read_value(my_input_stream& s) { value = s.read_short(); }
 template <>
-void dsp_patch_parameter<std::string>::read_value(my_input_stream& s) { value = s.read_text(); }
+void dsp_patch_parameter<std::string>::read_value(my_input_stream& s) { s.read_text(value); }
 template <>
 void dsp_patch_parameter<float>::write_value(my_output_stream& s) const { s.write_float(value); }
 template <>
@@ -86,7 +88,7 @@ void dsp_patch_parameter<float>::read_meta(my_input_stream& s) {
     high = s.read_float();
 }
 template <>
-void dsp_patch_parameter<std::int16_t>::read_meta(my_input_stream& s) { enum_list = s.read_text(); }
+void dsp_patch_parameter<std::int16_t>::read_meta(my_input_stream& s) { s.read_text(enum_list); }
 template <>
 void dsp_patch_parameter<std::string>::read_meta(my_input_stream&) {}
 template <>
@@ -96,22 +98,25 @@ std::int32_t dsp_patch_parameter<std::int16_t>::event_word() const { return valu
 template <>
 std::int32_t dsp_patch_parameter<std::string>::event_word() const { return 0; }
 template <class T>
-bool dsp_patch_parameter<T>::is_text() const { return std::is_same_v<T, std::string>; }
-template <>
-std::string dsp_patch_parameter<std::string>::text_value() const { return value; }
+const std::string* dsp_patch_parameter<T>::event_text() const {
+    if constexpr (std::is_same_v<T, std::string>) return &value;
+    else return nullptr;
+}
+
 template <class T>
-std::string dsp_patch_parameter<T>::text_value() const { return {}; }
+dsp_patch_parameter<T>::dsp_patch_parameter() {
+    if constexpr (std::is_same_v<T, std::string>) reserve_text(value);
+    if constexpr (std::is_same_v<T, std::int16_t>) reserve_text(enum_list);
+}
 
 template <>
 float dsp_patch_parameter<float>::get_normalised() const { return (value - low) / (high - low); }
 template <>
 float dsp_patch_parameter<std::int16_t>::get_normalised() const {
-    it_enum_list it(enum_list);
-    const int n = it.Count();
+    const int n = enum_list_count(enum_list);
     if (n < 2) return 0.0f;
-    for (it.First(); !it.IsDone(); it.Next())
-        if (it.Current().value == value) return static_cast<float>(it.Current().index) / static_cast<float>(n - 1);
-    return 0.0f;
+    const int pos = enum_list_position(enum_list, value);
+    return pos < 0 ? 0.0f : static_cast<float>(pos) / static_cast<float>(n - 1);
 }
 template <>
 float dsp_patch_parameter<std::string>::get_normalised() const { return -1.0f; }
@@ -120,13 +125,11 @@ template <>
 float dsp_patch_parameter<float>::denormalise(float x) const { return low + (high - low) * x; }
 template <>
 std::int16_t dsp_patch_parameter<std::int16_t>::denormalise(float x) const {
-    it_enum_list it(enum_list);
-    const int n = it.Count();
+    const int n = enum_list_count(enum_list);
     if (n == 0) return 0;
     const int pos = std::clamp(static_cast<int>(static_cast<float>(n) * x), 0, n - 1);
-    for (it.First(); !it.IsDone(); it.Next())
-        if (it.Current().index == pos) return static_cast<std::int16_t>(it.Current().value);
-    return 0;
+    int v = 0;
+    return enum_list_value_at(enum_list, pos, v) ? static_cast<std::int16_t>(v) : std::int16_t{0};
 }
 template <>
 std::string dsp_patch_parameter<std::string>::denormalise(float) const { return value; }
@@ -149,8 +152,7 @@ void dsp_patch_parameter<T>::set_from_midi(std::uint32_t time, float x) {
         value = v;
         if (pin && pin->direction != DR_OUT && !pin->connections.empty()) {
             UPlug* source = pin->connections.front()->from;
-            source->owner->AddEvent(time, UET_SET_PIN_VALUE, 0, event_word(), source, true);
-            ++pin_events;
+            if (source->owner->AddEvent(time, UET_SET_PIN_VALUE, 0, event_word(), source, true)) ++pin_events;
         }
         send_to_editor(0);
     }

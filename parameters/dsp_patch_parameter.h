@@ -57,16 +57,20 @@ protected:
     virtual void read_meta(my_input_stream& s) = 0;
     // The value as a set-pin event carries it (a 32-bit word, or a text).
     virtual std::int32_t event_word() const = 0;
-    virtual bool is_text() const { return false; }
-    virtual std::string text_value() const { return {}; }
+    // The text a set-pin event borrows (text parameters), else null.
+    virtual const std::string* event_text() const { return nullptr; }
     // Sends "ppc" with the flag and the value to the editor, when the engine
     // has an editor queue.
     void send_to_editor(std::uint8_t flag);
 };
 
+// Texts (the value, the enum list) have their room made when the parameter is
+// made, on the thread that handles "init" before the engine runs; messages
+// on the audio thread then read into that room without the heap.
 template <class T>
 class dsp_patch_parameter : public dsp_patch_parameter_base {
 public:
+    dsp_patch_parameter();
     T value{};
     // float: low and high bounds; enum: the list text; text: nothing.
     float low = 0.0f;
@@ -85,8 +89,7 @@ protected:
     void write_value(my_output_stream& s) const override;
     void read_meta(my_input_stream& s) override;
     std::int32_t event_word() const override;
-    bool is_text() const override;
-    std::string text_value() const override;
+    const std::string* event_text() const override;
 };
 
 // Defined with the parameter watcher.

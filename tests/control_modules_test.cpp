@@ -94,8 +94,8 @@ TEST(TextEntryModule, TakesTheProgramsText) {
     testing::EngineFixture f;
     auto* entry = f.Add<ug_text_entry>(0);
     CControl control(CControl::KIND_TEXT);
-    control.text_values[0] = "hello";
-    control.text_values[7] = "seven";
+    control.write_value(0, "hello");
+    control.write_value(7, "seven");
     entry->document_module = &control;
     f.Start();
     EXPECT_EQ(entry->text, "hello");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -274,29 +275,56 @@ TEST(EditorMessages, IdlePassFindsTargetsByHandleAndDropsWhatItCannotRead) {
 TEST(EngineNotify, RingUnderTwoThreadsLosesNothingUnlessFullAndKeepsOrder) {
     testing::EngineFixture f;
     testing::Recorder* r = f.Add<testing::Recorder>(0);
+    std::atomic<int> delivered{0};
+    r->on_event = [&](const ug_event& e) {
+        if (e.type == UET_UI_NOTIFY) delivered.fetch_add(1, std::memory_order_release);
+    };
     f.Start();
     f.master.Process(16);
     r->seen.clear();
+
+    // Never full: the editor posts only while the ring has room (at most 79
+    // pending), so every notification must arrive, once, in order.
     constexpr int count = 3000;
+    constexpr int room = TfAudioMaster::notify_ring_size - 1;
     std::atomic<bool> done{false};
     std::thread editor([&] {
-        for (int i = 0; i < count; ++i) f.master.PostUiNotify(r, 0, i);
+        for (int i = 0; i < count; ++i) {
+            // A lost entry would keep the count behind for ever: give up
+            // waiting after a second, and the comparison below fails.
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (i - delivered.load(std::memory_order_acquire) >= room - 1 &&
+                   std::chrono::steady_clock::now() < give_up)
+                std::this_thread::yield();
+            f.master.PostUiNotify(r, 0, i);
+        }
         done = true;
     });
-    // The audio thread runs until the editor has finished, then once more.
     while (!done.load()) {
         f.master.Process(16);
         std::this_thread::yield();
     }
     editor.join();
     f.master.Process(16);
-    ASSERT_FALSE(r->seen.empty());
-    bool increasing = true;
-    for (std::size_t i = 1; i < r->seen.size(); ++i)
-        if (r->seen[i].value2 <= r->seen[i - 1].value2) increasing = false;
-    EXPECT_TRUE(increasing);
-    EXPECT_EQ(r->seen.back().value2, count - 1);
-    EXPECT_LE(r->seen.size(), static_cast<std::size_t>(count));
+    std::vector<std::int32_t> values;
+    for (const auto& e : r->seen)
+        if (e.type == UET_UI_NOTIFY) values.push_back(e.value2);
+    std::vector<std::int32_t> expected(count);
+    for (int i = 0; i < count; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(values, expected);
+
+    // Full: with the audio thread away, posts beyond the room lose the
+    // oldest pending entries, one for each, and nothing else.
+    r->seen.clear();
+    constexpr int over = 4;
+    for (int i = 0; i < room + over; ++i) f.master.PostUiNotify(r, 0, 10000 + i);
+    f.master.Process(16);
+    values.clear();
+    for (const auto& e : r->seen)
+        if (e.type == UET_UI_NOTIFY) values.push_back(e.value2);
+    expected.clear();
+    for (int i = over; i < room + over; ++i) expected.push_back(10000 + i);
+    EXPECT_EQ(values, expected);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "document/message_box.h"
 #include "document/tessaform_doc.h"
 #include "engine/audio_master.h"
-#include "tests/support/allocation_count.h"
+#include "tests/support/realtime_probe.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace tf {
@@ -257,13 +257,12 @@ TEST_F(PluginProcess, AThousandOutgoingEventsGoOutInOneCallWithoutAllocating) {
     log.midi_out_calls.reserve(16);
     log.opcodes.reserve(256);
     std::size_t calls = 0;
-    {
-        test::AllocationCount allocations;
+    const test::RealtimeCounts counts = test::watch_realtime([&] {
         dispatch(effProcessEvents, 0, 0, block);
         run(b, 512);
         calls = log.midi_out_calls.size();
-        EXPECT_EQ(allocations.count(), 0);
-    }
+    });
+    EXPECT_EQ(counts.allocations, 0) << counts.text();
     ASSERT_EQ(calls, 1u);
     EXPECT_EQ(log.midi_out_calls[0], count);
     ASSERT_EQ(log.midi_out.size(), static_cast<std::size_t>(count));

@@ -1,17 +1,26 @@
 // Voices made up front allocate nothing while notes play: a long chord
 // sequence (note-ons, note-offs, cuts, stealing, suspending and resuming) is
-// rendered with the counting heap hook switched on.
+// rendered with a counting heap hook switched on.
 
 #include <gtest/gtest.h>
 
-#include "tests/support/allocation_count.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/realtime_probe.h"
 #include "tests/voice_patch_support.h"
 
 namespace tf::voice_test {
 namespace {
 
-using CountingScope = test::AllocationCount;
+// Counts the allocations of the calling thread, which renders here.
+class CountingScope {
+public:
+    CountingScope() : watch_(counts_) {}
+    long count() const { return counts_.allocations; }
+
+private:
+    test::RealtimeCounts counts_;
+    test::RealtimeWatch watch_;
+};
 
 using VoiceAllocation = ClassicPatch;
 
