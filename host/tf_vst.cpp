@@ -297,10 +297,13 @@ bool TfVst::getProductString(char* text) {
 }
 
 std::int32_t TfVst::canDo(const char* text) {
-    // The whole text must match, terminating zero included.
-    if (std::strcmp(text, "receiveVstMidiEvent") == 0) return main_has_pin(DR_IN, PT_MIDI) ? 1 : -1;
-    if (std::strcmp(text, "sendVstMidiEvent") == 0) return main_has_pin(DR_OUT, PT_MIDI) ? 1 : -1;
-    if (std::strcmp(text, "sendVstTimeInfo") == 0)
+    // The whole text must match, terminating zero included. Hosts ask the
+    // event texts before they send MIDI to an effect or take MIDI from it,
+    // and "receiveVstTimeInfo" before they fill in time info.
+    const auto is = [text](const char* known) { return std::strcmp(text, known) == 0; };
+    if (is("receiveVstMidiEvent") || is("receiveVstEvents")) return main_has_pin(DR_IN, PT_MIDI) ? 1 : -1;
+    if (is("sendVstMidiEvent") || is("sendVstEvents")) return main_has_pin(DR_OUT, PT_MIDI) ? 1 : -1;
+    if (is("sendVstTimeInfo") || is("receiveVstTimeInfo"))
         return (application.document()->plugin_flags & PF_SENDS_TIME_INFO) ? 1 : -1;
     return 0;
 }
