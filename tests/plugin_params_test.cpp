@@ -285,6 +285,33 @@ TEST_F(HostParams, AProgramSwitchIsNotReported) {
     EXPECT_TRUE(log.reports().empty());
 }
 
+// Copying a program carries everything that switching programs and chunks
+// carry: the controls of containers nested in the main container and the
+// patch parameters too.
+TEST_F(HostParams, CopyingAProgramCopiesNestedControlsAsWell) {
+    ParamPatchSpec layout;
+    layout.sliders = {"Outer"};
+    layout.inner_sliders = {"Depth", "Rate"};
+    layout.patch_params = {PatchParamSpec{.name = "P"}};
+    ASSERT_NE(open(layout), nullptr);
+    const std::vector<std::string> names = {"Outer", "Depth", "Rate", "P"};
+    std::vector<std::int32_t> indices;
+    for (const std::string& n : names) {
+        indices.push_back(index_of(n));
+        ASSERT_GE(indices.back(), 0) << n;
+    }
+    dispatch(effSetProgram, 0, 2);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        effect->setParameter(effect, indices[i], 0.125f * float(i + 1));
+    EXPECT_EQ(dispatch(effCopyProgram, 6), 1);
+    dispatch(effSetProgram, 0, 6);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, indices[i]), 0.125f * float(i + 1)) << names[i];
+    dispatch(effSetProgram, 0, 5);  // untouched
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, indices[i]), 0.5f) << names[i];
+}
+
 class HostParamsRunning : public param_test::ParamHost {
 protected:
     void open_running(const ParamPatchSpec& layout) {
