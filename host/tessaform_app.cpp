@@ -152,6 +152,7 @@ bool CTessaformAppVST::build_engine() {
     // The engine block derives from the host's.
     master_->SetBlockSize(effect ? effect->getBlockSize() : 1024);
     master_->SetSampleRate(engine_sample_rate_);
+    master_->SetLookupTables(&lookup_tables_);
     if (effect) master_->SetHostTimeSource(&TfVst::host_time_source, effect);
     master_->SetBlockCallback([this] { apply_host_params(); });
     // What an earlier engine left unread was delivered when it stopped.

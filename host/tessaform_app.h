@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/patch_source.h"
+#include "engine/lookup_table.h"
 #include "document/ui_msg_target.h"
 
 namespace tf {
@@ -136,6 +137,9 @@ private:
     engine_to_ui_que ui_queue_;
 
     CContainer* root_ = nullptr;
+    // The shared lookup tables, kept across engine stops and starts; a table
+    // tied to a sample rate is built again only for a rate not met before.
+    LookupTableStore lookup_tables_;
     // The graph is declared after the master so that it goes first.
     std::unique_ptr<TfAudioMaster> master_;
     std::unique_ptr<ug_container> graph_;
