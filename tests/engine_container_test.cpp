@@ -21,10 +21,10 @@ TEST(EngineContainer, HasVoiceZeroAndItsPinsFromDeclarations) {
     // The auto-duplicating spare is not made for a module without document twin.
     ASSERT_EQ(c.PlugCount(), 3);
     EXPECT_EQ(c.GetPlug(0)->direction, DR_PARAMETER);
-    EXPECT_EQ(c.GetPlug(0)->variable, &c.polyphony);
-    EXPECT_EQ(c.polyphony, 8);
+    EXPECT_EQ(c.GetPlug(0)->variable, &c.polyphony_setting);
+    EXPECT_EQ(c.polyphony_setting, 8);
     c.GetPlug(0)->ApplyText("6");
-    EXPECT_EQ(c.polyphony, 6);
+    EXPECT_EQ(c.polyphony_setting, 6);
     EXPECT_EQ(c.GetPlugByName("Show Controls"), c.GetPlug(2));
     ASSERT_EQ(c.voices.size(), 1u);
     EXPECT_EQ(c.voices[0]->voice_number, 0);
