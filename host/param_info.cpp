@@ -92,7 +92,7 @@ void param_info::idle() {
     refreshing_ = false;
 }
 
-void param_info::engine_stopped() {
+void param_info::fold_into_document() {
     idle();
     if (!pending_.exchange(false, std::memory_order_acq_rel) || !parameter_) return;
     setting_ = true;

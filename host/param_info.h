@@ -40,7 +40,7 @@ public:
     void apply_pending() override;
     void attach(TfVst& effect, std::int32_t index) override;
     void idle() override;
-    void engine_stopped() override;
+    void fold_into_document() override;
 
     // The wrapped parameter; null once it was deleted.
     generic_parameter* parameter() const { return parameter_; }

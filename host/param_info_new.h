@@ -40,7 +40,7 @@ public:
     void apply_pending() override;
     void attach(TfVst& effect, std::int32_t index) override;
     void idle() override;
-    void engine_stopped() override;
+    void fold_into_document() override;
 
     // The wrapped parameter; null once it was deleted.
     PatchParameter_base* parameter() const { return parameter_; }
@@ -56,6 +56,9 @@ private:
         param_info_new& owner_;
     };
     void value_changed();
+    // The editor's road: the document, then the engine if one runs. The
+    // host's own value is not reported back.
+    void set_in_document(float x);
 
     std::int32_t index_ = -1;
     PatchParameter_base* parameter_;

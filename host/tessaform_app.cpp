@@ -234,6 +234,24 @@ void CTessaformAppVST::request_stop() {
 // --- Editor-thread services -------------------------------------------------
 
 void CTessaformAppVST::idle_pass() {
+    take_engine_news();
+
+    // Errors met on the audio thread are shown here, on the editor thread.
+    if (master_) master_->DrainErrors([](const std::string& text) { show_message(text, MessageIcon::warning); });
+
+    for (std::size_t i = 0; i < idle_clients_.size();) {
+        if (idle_clients_[i]->idle()) ++i;
+        else idle_clients_.erase(idle_clients_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void CTessaformAppVST::take_engine_news() {
+    if (taking_news_) return;
+    struct Taking {
+        bool& flag;
+        explicit Taking(bool& f) : flag(f) { flag = true; }
+        ~Taking() { flag = false; }
+    } taking(taking_news_);
     std::vector<Refreshable*> due;
     {
         std::lock_guard<std::mutex> lock(refresh_mutex_);
@@ -245,14 +263,6 @@ void CTessaformAppVST::idle_pass() {
     // Values the engine sent (controllers, host values it took) reach the document.
     deliver_ui_messages(ui_queue_);
     if (effect) effect->idle_host_params();
-
-    // Errors met on the audio thread are shown here, on the editor thread.
-    if (master_) master_->DrainErrors([](const std::string& text) { show_message(text, MessageIcon::warning); });
-
-    for (std::size_t i = 0; i < idle_clients_.size();) {
-        if (idle_clients_[i]->idle()) ++i;
-        else idle_clients_.erase(idle_clients_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
 }
 
 void CTessaformAppVST::show_pending_messages() {

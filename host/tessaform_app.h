@@ -101,6 +101,14 @@ public:
 
     // Editor thread.
     void idle_pass();
+    // The part of the idle pass that brings the document up to date: queued
+    // refreshes, the engine's messages and the values the engine took from
+    // the host. The effect runs it before it saves or replaces the state, as
+    // a host without an editor window may never idle.
+    void take_engine_news();
+    // True while take_engine_news runs: a program switch that a message
+    // causes must not start another round inside it.
+    bool taking_engine_news() const { return taking_news_; }
     void show_pending_messages();
     void add_pending_message(std::string text) { pending_messages_.push_back(std::move(text)); }
     const std::vector<std::string>& pending_messages() const { return pending_messages_; }
@@ -146,6 +154,7 @@ private:
     std::vector<CPatchManager*> engine_patch_managers_;
     std::vector<std::unique_ptr<dsp_patch_manager>> dsp_patch_managers_;
     std::atomic<bool> stop_acknowledged_{false};
+    bool taking_news_ = false;
 };
 
 }  // namespace tf

@@ -130,6 +130,8 @@ std::intptr_t TfVst::dispatcher(std::int32_t opcode, std::int32_t index, std::in
 
 void TfVst::setProgram(std::int32_t program) {
     if (program < 0 || program >= numPrograms) return;
+    // What the host automated belongs to the program it was set in.
+    catch_up_document();
     curProgram = program;
     if (main_container) main_container->set_program(program);
 }
@@ -203,6 +205,12 @@ void TfVst::idle_host_params() {
     for (const auto& p : host_params) p->idle();
 }
 
+void TfVst::catch_up_document() {
+    if (application.taking_engine_news()) return;
+    application.take_engine_news();
+    for (const auto& p : host_params) p->fold_into_document();
+}
+
 void TfVst::report_automation(std::int32_t index, float x) { callHost(audioMasterAutomate, index, 0, nullptr, x); }
 
 void TfVst::value_changed() {
@@ -219,6 +227,7 @@ void TfVst::value_changed() {
 std::int32_t TfVst::getChunk(void** data, bool one_program) {
     *data = nullptr;
     if (!main_container) return 0;
+    catch_up_document();
     const std::span<const std::uint8_t> chunk = main_container->get_chunk(one_program);
     if (chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
     *data = const_cast<std::uint8_t*>(chunk.data());
@@ -227,6 +236,9 @@ std::int32_t TfVst::getChunk(void** data, bool one_program) {
 
 std::int32_t TfVst::setChunk(void* data, std::int32_t size, bool one_program) {
     if (!main_container || !data || size <= 0) return 0;
+    // Older values still on their way to the document must not land on top
+    // of the loaded ones.
+    catch_up_document();
     return main_container->set_chunk(data, static_cast<std::size_t>(size), one_program);
 }
 
@@ -340,7 +352,7 @@ void TfVst::suspend() {
 }
 
 void TfVst::engine_deleted() {
-    for (const auto& p : host_params) p->engine_stopped();
+    for (const auto& p : host_params) p->fold_into_document();
     vst_in = nullptr;
     vst_out = nullptr;
     pending_events = nullptr;

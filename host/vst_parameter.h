@@ -45,9 +45,12 @@ public:
     // Editor thread, from the idle pass: the document catches up with values
     // the engine took from the host.
     virtual void idle() {}
-    // Editor thread, once the engine has stopped: what the engine took from
-    // the host, or was still to take, goes into the document.
-    virtual void engine_stopped() {}
+    // Editor thread: what the engine took from the host, and a value still
+    // held, go into the document; a held value takes the editor's road, so
+    // a running engine gets it in order with what the editor does next.
+    // Run when the engine stops, in the idle pass while no engine exists,
+    // and before the effect saves, loads or switches programs.
+    virtual void fold_into_document() {}
 };
 
 }  // namespace tf
