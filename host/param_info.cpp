@@ -64,10 +64,14 @@ void param_info::set_value(float x) {
 }
 
 void param_info::set_value_from_thread(float x, TfAudioMaster& master) {
+    hold_value(x);
+    master.RequestBlockCallback();
+}
+
+void param_info::hold_value(float x) {
     cached_.store(x, std::memory_order_release);
     pending_value_.store(x, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
-    master.RequestBlockCallback();
 }
 
 void param_info::apply_pending() {

@@ -65,10 +65,14 @@ void param_info_new::set_in_document(float x) {
 }
 
 void param_info_new::set_value_from_thread(float x, TfAudioMaster& master) {
+    hold_value(x);
+    master.RequestBlockCallback();
+}
+
+void param_info_new::hold_value(float x) {
     cached_.store(x, std::memory_order_release);
     pending_value_.store(x, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
-    master.RequestBlockCallback();
 }
 
 void param_info_new::apply_pending() {

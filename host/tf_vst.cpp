@@ -187,9 +187,16 @@ bool TfVst::canParameterBeAutomated(std::int32_t index) {
 void TfVst::setParameter(std::int32_t index, float value) {
     vst_parameter* p = host_param(index);
     if (!p || value == p->current_value()) return;
+    if (std::this_thread::get_id() == application.creating_thread()) {
+        p->set_value(value);
+        return;
+    }
+    // Another thread never touches the document: with an engine the value
+    // reaches it at the next block, without one it waits for the editor
+    // thread (the next idle pass, resume, program switch or chunk call).
     TfAudioMaster* master = application.audio_master();
-    if (master && std::this_thread::get_id() != application.creating_thread()) p->set_value_from_thread(value, *master);
-    else p->set_value(value);
+    if (master) p->set_value_from_thread(value, *master);
+    else p->hold_value(value);
 }
 
 float TfVst::getParameter(std::int32_t index) {
@@ -202,7 +209,12 @@ void TfVst::apply_pending_host_params() {
 }
 
 void TfVst::idle_host_params() {
-    for (const auto& p : host_params) p->idle();
+    // Without an engine, values held from other threads wait for this pass.
+    const bool engine = application.audio_master() != nullptr;
+    for (const auto& p : host_params) {
+        if (engine) p->idle();
+        else p->fold_into_document();
+    }
 }
 
 void TfVst::catch_up_document() {
@@ -336,6 +348,8 @@ void TfVst::halt_rendering() {
 
 void TfVst::resume() {
     halt_rendering();
+    // Values held while no engine ran are in the document when it starts.
+    catch_up_document();
     application.set_engine_sample_rate(sampleRate);
     pending_events = nullptr;
     midi_out_cursor = 0;

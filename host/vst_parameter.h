@@ -35,6 +35,10 @@ public:
     // The host set x on another thread while the engine exists: the value is
     // held and reaches the engine at the start of the next block.
     virtual void set_value_from_thread(float x, TfAudioMaster& master) = 0;
+    // The host set x on another thread while no engine exists: the value is
+    // held (current_value answers it at once) until the editor thread folds
+    // it into the document. Any thread, lock-free.
+    virtual void hold_value(float x) = 0;
     virtual bool can_be_automated() const = 0;
     virtual std::uint8_t is_output() const = 0;
     // Audio thread: a held value goes to the engine.

@@ -53,6 +53,7 @@ struct KeyOnly : vst_parameter {
     float current_value() const override { return 0.0f; }
     void set_value(float) override {}
     void set_value_from_thread(float, TfAudioMaster&) override {}
+    void hold_value(float) override {}
     bool can_be_automated() const override { return true; }
     std::uint8_t is_output() const override { return out ? 1 : 0; }
     void apply_pending() override {}

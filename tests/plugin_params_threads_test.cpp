@@ -170,5 +170,63 @@ TEST_F(HostParamThreads, HostAndEditorChangingParametersTogetherLoseNothing) {
     }
 }
 
+// A host thread other than the one that made the plug-in sets values while
+// no engine runs: the document is the editor thread's alone, so the values
+// are held (the host reads them back at once) and reach the document on the
+// editor thread, in the next idle pass or when the engine starts.
+class HostParamHeld : public param_test::ParamHost {
+protected:
+    // Records the thread of every value notification it hears.
+    struct ThreadRecorder : Notifiable {
+        std::vector<std::thread::id> threads;
+        void OnNotify(Notifier*, int code, int) override {
+            if (code == NOTE_VALUE_CHANGED) threads.push_back(std::this_thread::get_id());
+        }
+    } heard;
+    // The document goes before the recorder that listens to it.
+    ~HostParamHeld() override { close(); }
+    void set_elsewhere(std::int32_t index, float x) {
+        std::thread host([&] { effect->setParameter(effect, index, x); });
+        host.join();
+    }
+};
+
+TEST_F(HostParamHeld, ValuesSetOnAnotherThreadWithoutAnEngineReachTheDocumentOnTheEditorThread) {
+    if (!oscillator_available()) GTEST_SKIP() << "no Oscillator in this build";
+    ParamPatchSpec layout;
+    layout.pitch_slider = "Pitch";
+    layout.patch_params = {PatchParamSpec{.name = "Level", .value = "5"}};
+    ASSERT_NE(open(layout), nullptr);
+    const std::int32_t pitch = index_of("Pitch");
+    const std::int32_t level = index_of("Level");
+    ASSERT_GE(pitch, 0);
+    ASSERT_GE(level, 0);
+    control("Pitch").add_listener(&heard);
+    patch_param("Level").variable.add_listener(&heard);
+
+    set_elsewhere(pitch, 0.7f);
+    set_elsewhere(level, 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, pitch), 0.7f);
+    EXPECT_EQ(effect->getParameter(effect, level), 0.25f);
+    idle();
+    EXPECT_NEAR(control("Pitch").double_value(-1), 7.0, 1e-5);
+    EXPECT_NEAR(patch_param("Level").get_normalised(), 0.25f, 1e-6);
+
+    // Held until the engine starts, which then plays it: 6 V is 880 Hz.
+    set_elsewhere(pitch, 0.6f);
+    resume(44100.0f, 512);
+    std::vector<float> sound;
+    for (int i = 0; i < 24; ++i) {
+        const std::vector<float> b = render(512);
+        sound.insert(sound.end(), b.begin(), b.end());
+    }
+    EXPECT_NEAR(test::zero_crossing_frequency(std::span(sound).subspan(4096), 44100.0), 880.0, 3.0);
+    EXPECT_NEAR(control("Pitch").double_value(-1), 6.0, 1e-5);
+
+    ASSERT_FALSE(heard.threads.empty());
+    for (std::thread::id id : heard.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_TRUE(log.reports().empty());  // the host's own values are not echoed
+}
+
 }  // namespace
 }  // namespace tf
