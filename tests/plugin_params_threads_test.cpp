@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "document/msg_stream.h"
 #include "engine/audio_master.h"
 #include "modules/ug_control.h"
 #include "parameters/dsp_patch_parameter.h"
@@ -226,6 +227,52 @@ TEST_F(HostParamHeld, ValuesSetOnAnotherThreadWithoutAnEngineReachTheDocumentOnT
     ASSERT_FALSE(heard.threads.empty());
     for (std::thread::id id : heard.threads) EXPECT_EQ(id, std::this_thread::get_id());
     EXPECT_TRUE(log.reports().empty());  // the host's own values are not echoed
+}
+
+// A host that keeps the plug-in resumed but has stopped calling process
+// (transport stopped, audio device off) while its user-interface thread keeps
+// setting parameters: the queues to the engine fill up, and nothing may make
+// that thread wait for an audio thread that does not come. When processing
+// resumes, the engine holds the last value of every parameter.
+TEST_F(HostParamHeld, ThousandsOfSetsWhileNothingProcessesNeverWaitAndTheLastValuesArrive) {
+    ParamPatchSpec layout;
+    layout.sliders = {"S0", "S1", "S2", "S3", "S4", "S5"};
+    for (int i = 0; i < 4; ++i) layout.patch_params.push_back(PatchParamSpec{.name = "P" + std::to_string(i)});
+    ASSERT_NE(open(layout), nullptr);
+    resume();
+    render(64);
+    idle();
+    TfAudioMaster& master = *object().app().audio_master();
+    const std::uint64_t waits = my_msg_que_output_stream::waits_made();
+    const std::uint64_t drops = my_msg_que_output_stream::messages_dropped();
+
+    const std::int32_t n = effect->numParams;
+    ASSERT_EQ(n, 10);
+    std::vector<float> last(static_cast<std::size_t>(n), -1.0f);
+    for (int i = 0; i < 4000; ++i) {
+        const std::int32_t index = i % n;
+        const float x = float((i * 37) % 1000) / 1000.0f;
+        effect->setParameter(effect, index, x);
+        last[static_cast<std::size_t>(index)] = x;
+    }
+    EXPECT_EQ(my_msg_que_output_stream::waits_made(), waits);
+    EXPECT_EQ(my_msg_que_output_stream::messages_dropped(), drops);
+    EXPECT_EQ(master.NotificationsDropped(), 0u);
+    for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(effect->getParameter(effect, i), last[static_cast<std::size_t>(i)]);
+
+    render(64);
+    render(64);
+    for (const std::string title : {"S0", "S1", "S2", "S3", "S4", "S5"}) {
+        auto* module = dynamic_cast<ug_control*>(control(title).dsp_unit);
+        ASSERT_NE(module, nullptr) << title;
+        EXPECT_NEAR(module->normalised(), last[static_cast<std::size_t>(index_of(title))], 1e-5) << title;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        auto* twin = dynamic_cast<dsp_patch_parameter_base*>(master.FindTarget(patch_param(name).message_handle()));
+        ASSERT_NE(twin, nullptr) << name;
+        EXPECT_NEAR(twin->get_normalised(), last[static_cast<std::size_t>(index_of(name))], 1e-5) << name;
+    }
 }
 
 }  // namespace
