@@ -70,7 +70,9 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     creating_thread_ = std::this_thread::get_id();
     library_path_ = origin.library_path;
     if (library_path_.empty()) return false;  // the platform could not name the library
-    module_registry::instance().set_library_path(library_path_);
+    // The registry is shared by every instance in the process; the folder
+    // for this library's files is this instance's own.
+    extraction_folder_ = module_registry::extraction_folder_for(library_path_);
 
     document_.reset();
     std::optional<std::vector<std::uint8_t>> bytes = load_patch_stream(library_path_, origin.embedded);

@@ -122,6 +122,9 @@ public:
 
     std::thread::id creating_thread() const { return creating_thread_; }
     const std::string& library_path() const { return library_path_; }
+    // Where files extracted from this library go: its folder, then its file
+    // name without extension, then a separator.
+    const std::string& extraction_folder() const { return extraction_folder_; }
     const std::vector<std::unique_ptr<ArchiveObject>>& embedded_files() const { return embedded_files_; }
 
 private:
@@ -133,6 +136,7 @@ private:
 
     std::unique_ptr<CTessaformDocVST> document_;
     std::string library_path_;
+    std::string extraction_folder_;
     std::thread::id creating_thread_;
     float engine_sample_rate_ = 44100.0f;
 
