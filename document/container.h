@@ -86,6 +86,9 @@ public:
     // Names first..last "(Copy k) <current name>" with k from 1, then the
     // controls and the patch parameters copy their current values there.
     void copy_current_program(int first, int last);
+    // The copying part, for this container and those nested in it that
+    // follow program changes: controls, then the patch parameters.
+    void copy_current_values(int first, int last);
     std::function<void(CContainer&, int program)> program_changed_hook;
     // "Skin" (0), "Program" (1), "Program Name" (2), made on first use.
     parameter_cug_xtra& builtin_parameter(int id);

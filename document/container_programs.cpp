@@ -64,9 +64,19 @@ void CContainer::copy_current_program(int first, int last) {
         std::snprintf(prefix, sizeof prefix, "(Copy %d) ", k++);
         m.set_program_name(i, prefix + source);
     }
-    for (const auto& child : children)
-        if (auto* control = dynamic_cast<CControl*>(child.get())) control->copy_current_slot(first, last);
-    m.copy_programs(first, last);
+    copy_current_values(first, last);
+}
+
+void CContainer::copy_current_values(int first, int last) {
+    // The same containers a program switch reaches.
+    for (const auto& child : children) {
+        if (auto* sub = dynamic_cast<CContainer*>(child.get())) {
+            if (!sub->ignore_program_change) sub->copy_current_values(first, last);
+        } else if (auto* control = dynamic_cast<CControl*>(child.get())) {
+            control->copy_current_slot(first, last);
+        }
+    }
+    if (patch_manager) patch_manager->copy_programs(first, last);
 }
 
 }  // namespace tf

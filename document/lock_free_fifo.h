@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace tf {
 
@@ -23,6 +24,14 @@ public:
 
     // Writer thread: called after each whole message. The base does nothing.
     virtual void OnMessageComplete() {}
+    // Writer thread: a latest-wins message (a value, not an event) that
+    // found no room, or that must follow one already set aside, is handed
+    // here whole; true when it was kept for the reader. The base keeps none.
+    virtual bool SetAside(std::int32_t /*handle*/, std::int32_t /*tag*/, std::span<const std::uint8_t> /*payload*/) {
+        return false;
+    }
+    // Writer thread: a message set aside under this handle and tag waits.
+    virtual bool HoldsSetAside(std::int32_t /*handle*/, std::int32_t /*tag*/) const { return false; }
 
     std::uint32_t size() const { return size_; }
     // Any thread: bytes readable now (a snapshot).

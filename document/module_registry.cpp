@@ -133,6 +133,10 @@ bool module_registry::bind_document_factory(std::string_view name, DocumentFacto
 }
 
 void module_registry::set_library_path(std::string_view library_path) {
+    set_extraction_folder(extraction_folder_for(library_path));
+}
+
+std::string module_registry::extraction_folder_for(std::string_view library_path) {
     std::size_t divider = library_path.find_last_of("\\/");
     char separator = divider == std::string_view::npos ? '\\' : library_path[divider];
     std::size_t name_start = divider == std::string_view::npos ? 0 : divider + 1;
@@ -143,7 +147,7 @@ void module_registry::set_library_path(std::string_view library_path) {
     std::string folder(library_path.substr(0, name_start));
     folder += file_name;
     folder += separator;
-    set_extraction_folder(folder);
+    return folder;
 }
 
 void module_registry::set_extraction_folder(const std::string& folder) {

@@ -134,12 +134,16 @@ public:
     // Sets every record's folder from the path of the loaded library file:
     // the library's directory, then its file name without extension, then a
     // separator ("\\", or "/" when the path divides its folders that way).
+    // Start-up of a process that carries one library; a plug-in instance
+    // keeps its own folder (extraction_folder_for) and leaves this alone.
     void set_library_path(std::string_view library_path);
     // Sets every record's folder as given.
     void set_extraction_folder(const std::string& folder);
     // The folder for files of extension `kind` (the default record's for an
     // unknown kind). Every record holds the same folder.
     const std::string& folder_for_kind(std::string_view kind) const;
+    // The folder for files extracted from the library at this path.
+    static std::string extraction_folder_for(std::string_view library_path);
 
 private:
     void register_builtin_types();

@@ -1,5 +1,6 @@
 #include "document/msg_stream.h"
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -83,11 +84,26 @@ void my_input_stream::read_text(std::string& out) {
     if (cut) texts_cut().fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+std::atomic<std::uint64_t> writer_waits{0};
+std::atomic<std::uint64_t> writer_drops{0};
+}  // namespace
+
+std::uint64_t my_msg_que_output_stream::waits_made() { return writer_waits.load(std::memory_order_relaxed); }
+std::uint64_t my_msg_que_output_stream::messages_dropped() { return writer_drops.load(std::memory_order_relaxed); }
+
 my_msg_que_output_stream::my_msg_que_output_stream(lock_free_fifo& queue, std::int32_t handle, std::int32_t tag,
                                                    int wait_polls)
-    : queue_(queue), cursor_(queue.write_index()), wait_polls_(wait_polls) {
+    : queue_(queue), cursor_(queue.write_index()), wait_polls_(wait_polls), handle_(handle), tag_(tag) {
     write_int(handle);
     write_int(tag);
+    header_done_ = true;
+}
+
+my_msg_que_output_stream::my_msg_que_output_stream(lock_free_fifo& queue, std::int32_t handle, std::int32_t tag,
+                                                   Delivery delivery)
+    : my_msg_que_output_stream(queue, handle, tag, delivery == Delivery::latest_wins ? 0 : editor_wait_polls) {
+    delivery_ = delivery;
 }
 
 my_msg_que_output_stream::my_msg_que_output_stream(lock_free_fifo& queue, int wait_polls)
@@ -99,14 +115,20 @@ my_msg_que_output_stream::~my_msg_que_output_stream() {
 
 void my_msg_que_output_stream::Write(const void* bytes, std::size_t count) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    for (std::size_t i = 0; i < count && !dropped_; ++i) {
-        int polls = 0;
+    if (header_done_) {
+        for (std::size_t i = 0; i < count; ++i, ++kept_length_)
+            if (kept_length_ < kept_limit) kept_[kept_length_] = p[i];
+    }
+    for (std::size_t i = 0; i < count && !no_room_; ++i) {
+        // The wait is a budget for the whole message, never per byte.
         while (!queue_.stage_byte(cursor_, p[i])) {
-            if (polls++ == wait_polls_) {
-                dropped_ = true;  // still no room: the whole message goes
+            if (wait_polls_ <= 0) {
+                no_room_ = true;  // still no room: the whole message goes
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            --wait_polls_;
+            writer_waits.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
 }
@@ -114,7 +136,18 @@ void my_msg_que_output_stream::Write(const void* bytes, std::size_t count) {
 bool my_msg_que_output_stream::Send() {
     if (sent_) return !dropped_;
     sent_ = true;
-    if (dropped_) return false;
+    if (delivery_ == Delivery::latest_wins && (no_room_ || queue_.HoldsSetAside(handle_, tag_)) &&
+        kept_length_ <= kept_limit &&
+        queue_.SetAside(handle_, tag_, std::span<const std::uint8_t>(kept_, kept_length_))) {
+        // Staged bytes stay unpublished; the reader takes the letter instead.
+        queue_.OnMessageComplete();
+        return true;
+    }
+    if (no_room_) {
+        dropped_ = true;
+        writer_drops.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
     queue_.publish(cursor_);
     queue_.OnMessageComplete();
     return true;

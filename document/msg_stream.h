@@ -62,16 +62,21 @@ public:
 
 // Writes one message into a queue. The bytes become visible to the reader
 // only when the message is sent, all at once, so a reader never meets half
-// a message. A message that does not fit is dropped whole: the writer waits
-// for room up to `wait_polls` times 10 ms per byte (editor thread), or not
-// at all (audio thread, wait_polls 0).
+// a message. No host thread waits long for room: an event-like message
+// waits at most `wait_polls` times 100 us in all (editor thread), or not at
+// all (audio thread, wait_polls 0), and is then dropped whole and counted.
+// A latest-wins message (a value: the newer one makes the older one moot)
+// never waits: when it finds no room, or an older one of its handle and tag
+// is still set aside, the queue sets it aside (lock_free_fifo::SetAside).
 class my_msg_que_output_stream : public my_output_stream {
 public:
-    static constexpr int editor_wait_polls = 50;
+    static constexpr int editor_wait_polls = 10;
+    enum class Delivery { in_order, latest_wins };
 
     // Writes the 8-byte header at once (editor to engine).
     my_msg_que_output_stream(lock_free_fifo& queue, std::int32_t handle, std::int32_t tag,
                              int wait_polls = editor_wait_polls);
+    my_msg_que_output_stream(lock_free_fifo& queue, std::int32_t handle, std::int32_t tag, Delivery delivery);
     // No header: the caller writes handle and tag itself (engine to editor).
     explicit my_msg_que_output_stream(lock_free_fifo& queue, int wait_polls = 0);
     // Sends the message if Send was not called.
@@ -80,15 +85,30 @@ public:
     my_msg_que_output_stream& operator=(const my_msg_que_output_stream&) = delete;
 
     void Write(const void* bytes, std::size_t count) override;
-    // Publishes the message and calls the queue's OnMessageComplete. False
-    // when the message was dropped for want of room.
+    // Publishes the message (or has it set aside) and calls the queue's
+    // OnMessageComplete. False when the message was dropped for want of room.
     bool Send();
     bool dropped() const { return dropped_; }
 
+    // Any thread: waits for room made, and messages dropped, by every writer
+    // of the process so far.
+    static std::uint64_t waits_made();
+    static std::uint64_t messages_dropped();
+
 private:
+    // The payload as written, for setting it aside.
+    static constexpr std::size_t kept_limit = 48;
+
     lock_free_fifo& queue_;
     std::uint32_t cursor_;
     int wait_polls_;
+    Delivery delivery_ = Delivery::in_order;
+    std::int32_t handle_ = 0;
+    std::int32_t tag_ = 0;
+    bool header_done_ = false;
+    std::uint8_t kept_[kept_limit] = {};
+    std::size_t kept_length_ = 0;  // beyond kept_limit: too long to set aside
+    bool no_room_ = false;
     bool dropped_ = false;
     bool sent_ = false;
 };

@@ -1,5 +1,6 @@
 #include "document/ui_msg_target.h"
 
+#include <mutex>
 #include <unordered_map>
 
 #include "document/msg_stream.h"
@@ -7,19 +8,37 @@
 namespace tf {
 
 namespace {
-std::unordered_map<std::int32_t, ui_msg_target*>& targets() {
-    static std::unordered_map<std::int32_t, ui_msg_target*> table;
-    return table;
+// Handles are unique in the process, so one table serves every plug-in
+// instance without mixing them up; instances are made, idle and go on
+// threads of their own, so the table takes a lock. The audio thread never
+// comes here.
+struct TargetTable {
+    std::mutex mutex;
+    std::unordered_map<std::int32_t, ui_msg_target*> targets;
+};
+TargetTable& table() {
+    static TargetTable t;
+    return t;
 }
 }  // namespace
 
-ui_msg_target::ui_msg_target() : handle_(allocate_handle()) { targets()[handle_] = this; }
+ui_msg_target::ui_msg_target() : handle_(allocate_handle()) {
+    TargetTable& t = table();
+    std::lock_guard lock(t.mutex);
+    t.targets[handle_] = this;
+}
 
-ui_msg_target::~ui_msg_target() { targets().erase(handle_); }
+ui_msg_target::~ui_msg_target() {
+    TargetTable& t = table();
+    std::lock_guard lock(t.mutex);
+    t.targets.erase(handle_);
+}
 
 ui_msg_target* ui_msg_target::find(std::int32_t handle) {
-    auto it = targets().find(handle);
-    return it == targets().end() ? nullptr : it->second;
+    TargetTable& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.targets.find(handle);
+    return it == t.targets.end() ? nullptr : it->second;
 }
 
 int deliver_ui_messages(lock_free_fifo& queue) {

@@ -3,7 +3,7 @@
 // handle from the same process-wide counter as the document objects, and a
 // table turns a handle back into its target (addresses are wider than 32
 // bits). The engine twin of a target is registered under the same handle.
-// Editor thread only.
+// Editor threads: each plug-in instance's own; the table locks itself.
 
 #include <cstdint>
 

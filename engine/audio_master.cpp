@@ -1,9 +1,8 @@
 #include "engine/audio_master.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <cstring>
 
 #include "document/msg_stream.h"
 #include "engine/block_size.h"
@@ -177,14 +176,27 @@ void TfAudioMaster::PostUiNotify(ug_base* module, int code, std::int32_t value) 
     if (stop_requested.load(std::memory_order_acquire)) return;
     const int w = ring_write_.load(std::memory_order_relaxed);
     const int e = (w + 1) % notify_ring_size;
+    const bool full = e == ring_read_.load(std::memory_order_acquire);
+    // Keys going down and up are events; every other code tells the module
+    // that something it reads changed, so the latest one says it all.
+    const bool states_a_value = code != 3 && code != 4;
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(module));
+    if (states_a_value && (full || notify_mailbox_.Holds(key, code))) {
+        std::uint8_t bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        if (notify_mailbox_.Post(key, code, bytes)) {
+            work_queued.store(true, std::memory_order_release);
+            pending.store(true, std::memory_order_release);
+            return;
+        }
+    }
     if (e == ring_read_.load(std::memory_order_acquire)) {
-        for (int i = 0; i < 50 && e == ring_read_.load(std::memory_order_acquire); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // Still full: lose the oldest. The audio thread may be taking that
-        // very entry; whichever side moves the read index first wins, and
-        // either way a slot is free afterwards.
+        // Full, and no waiting on a host thread: lose the oldest. The audio
+        // thread may be taking that very entry; whichever side moves the read
+        // index first wins, and either way a slot is free afterwards.
         int expected = e;
-        ring_read_.compare_exchange_strong(expected, (e + 1) % notify_ring_size, std::memory_order_acq_rel);
+        if (ring_read_.compare_exchange_strong(expected, (e + 1) % notify_ring_size, std::memory_order_acq_rel))
+            notifications_dropped_.fetch_add(1, std::memory_order_relaxed);
     }
     ring_[static_cast<std::size_t>(e)] = NotifyEntry{module, code, value};
     ring_write_.store(e, std::memory_order_release);
@@ -204,6 +216,21 @@ void TfAudioMaster::DeliverNotifications() {
         r = next;
         entry.module->AddEvent(now, UET_UI_NOTIFY, entry.code, entry.value, nullptr, true);
     }
+    // What found the ring full is newer than anything the ring held.
+    notify_mailbox_.TakeAll([this](const coalescing_mailbox::Letter& letter) {
+        std::int32_t value = 0;
+        std::memcpy(&value, letter.payload, sizeof value);
+        auto* module = reinterpret_cast<ug_base*>(static_cast<std::uintptr_t>(letter.key));
+        module->AddEvent(now, UET_UI_NOTIFY, letter.kind, value, nullptr, true);
+    });
+}
+
+bool TfAudioMaster::SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload) {
+    return message_mailbox_.Post(static_cast<std::uint32_t>(handle), tag, payload);
+}
+
+bool TfAudioMaster::HoldsSetAsideMessage(std::int32_t handle, std::int32_t tag) const {
+    return message_mailbox_.Holds(static_cast<std::uint32_t>(handle), tag);
 }
 
 void TfAudioMaster::Drain() {
@@ -249,6 +276,13 @@ int TfAudioMaster::DrainMessages() {
         }
         ++delivered;
     }
+    // Messages set aside for want of room follow the queue's own.
+    message_mailbox_.TakeAll([this](const coalescing_mailbox::Letter& letter) {
+        dsp_msg_target* target = FindTarget(static_cast<std::int32_t>(letter.key));
+        if (!target) return;
+        letter_input_stream in(letter);
+        target->OnMessage(letter.kind, in);
+    });
     draining_ = false;
     if (message_drain_) message_drain_(*this);
     return delivered;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "document/coalescing_mailbox.h"
 #include "engine/dsp_msg_target.h"
 #include "engine/error_queue.h"
 #include "engine/event_list.h"
@@ -29,6 +30,9 @@ class ug_container;
 class TfAudioMaster : public EventProcessor {
 public:
     static constexpr int notify_ring_size = 80;
+    // Letters for notifications and messages that found their queue full
+    // (one per module and code, or per handle and tag).
+    static constexpr std::size_t mailbox_slots = 256;
 
     // `errors`: where ReportError queues texts; the master's own queue when null.
     explicit TfAudioMaster(ErrorQueue* errors = nullptr);
@@ -74,8 +78,18 @@ public:
     bool StopRequested() const { return stop_requested.load(std::memory_order_acquire); }
     void SetEngineRunning(bool running) { engine_running.store(running, std::memory_order_release); }
 
-    // Editor thread: reaches a module's OnUiNotify (the notify ring).
+    // Editor thread: reaches a module's OnUiNotify (the notify ring). Never
+    // waits: when the ring is full, a notification that states a value is
+    // kept as the latest of its module and code (coalescing_mailbox), and an
+    // event-like one (a key going down or up) pushes out the oldest entry,
+    // which is counted.
     void PostUiNotify(ug_base* module, int code, std::int32_t value);
+    // Any thread: notifications lost to a full ring so far.
+    std::uint32_t NotificationsDropped() const { return notifications_dropped_.load(std::memory_order_relaxed); }
+    // Editor thread (through the queue): a latest-wins message that found the
+    // queue full waits here; the drain hands it over after the queue's own.
+    bool SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload);
+    bool HoldsSetAsideMessage(std::int32_t handle, std::int32_t tag) const;
     // Sets work_queued and pending (engine running) or drains at once.
     void RequestDrain();
     // Reads the editor-to-engine message queue; the queue itself is plugged in
@@ -147,6 +161,9 @@ private:
     std::array<NotifyEntry, notify_ring_size> ring_{};
     std::atomic<int> ring_read_{0};
     std::atomic<int> ring_write_{0};
+    coalescing_mailbox notify_mailbox_{mailbox_slots};
+    coalescing_mailbox message_mailbox_{mailbox_slots};
+    std::atomic<std::uint32_t> notifications_dropped_{0};
 
     ui_to_dsp_que message_queue_{*this};
     lock_free_fifo* ui_queue_ = nullptr;

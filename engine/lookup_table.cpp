@@ -1,6 +1,14 @@
 #include "engine/lookup_table.h"
 
+#include <atomic>
+
 namespace tf {
+
+namespace {
+std::atomic<std::size_t> tables_filled{0};
+}  // namespace
+
+std::size_t LookupTableStore::tables_built() { return tables_filled.load(std::memory_order_relaxed); }
 
 LookupTable::LookupTable(std::string name, std::size_t size, float sample_rate, bool of_words)
     : name_(std::move(name)), sample_rate_(sample_rate), of_words_(of_words), size_(size) {}
@@ -21,6 +29,7 @@ const LookupTable& LookupTableStore::GetFloatTable(std::string_view name, std::s
         t.floats_.assign(size, 0.0f);
         if (fill) fill(t.floats_);
         t.filled_ = true;
+        tables_filled.fetch_add(1, std::memory_order_relaxed);
     }
     return t;
 }
@@ -33,6 +42,7 @@ const LookupTable& LookupTableStore::GetWordTable(std::string_view name, std::si
         t.words_.assign(size, 0u);
         if (fill) fill(t.words_);
         t.filled_ = true;
+        tables_filled.fetch_add(1, std::memory_order_relaxed);
     }
     return t;
 }

@@ -55,6 +55,8 @@ public:
                                     const WordFiller& fill);
 
     std::size_t size() const;
+    // Tables filled so far by every store of the process. Any thread.
+    static std::size_t tables_built();
 
 private:
     LookupTable& Find(std::string_view name, std::size_t size, float sample_rate, bool of_words);

@@ -28,7 +28,7 @@ void ug_container::SetParameterSourceMaker(ParameterSourceMaker maker) { paramet
 void ug_container::ListInterface(InterfaceList& list) {
     list.emplace_back(nullptr, "Spare", DR_CONTAINER_IO, PT_AUDIO, "0", "",
                       PF_RENAMABLE | PF_AUTO_DUPLICATE | PF_FLAG_040, "Connection to a module inside");
-    list.emplace_back(&polyphony, "Polyphony", DR_PARAMETER, PT_ENUM, "6", "range 1,200", 0,
+    list.emplace_back(&polyphony_setting, "Polyphony", DR_PARAMETER, PT_ENUM, "6", "range 1,200", 0,
                       "Limits the number of notes you can play at once. (Changes take effect next time you re-start "
                       "the sound)");
     // The next two are read by the editor side only.

@@ -32,8 +32,13 @@ class VoiceList {
 public:
     VoiceList();
     std::vector<std::unique_ptr<Voice>> voices;
+    // Voices in use, fixed when the graph is built: polyphony_setting
+    // clamped to the "Polyphony" range.
     std::int16_t polyphony = 8;
     std::int16_t reserved = 0;
+    // The "Polyphony" pin's value. A change while the engine runs waits here
+    // for the next start, as the pin's help says.
+    std::int16_t polyphony_setting = 8;
 };
 
 class ug_container : public VoiceList, public ug_base {

@@ -6,6 +6,7 @@ std::unique_ptr<ug_base> ug_container::Clone() {
     std::unique_ptr<ug_base> made = ug_base::Clone();
     auto* copy = static_cast<ug_container*>(made.get());
     copy->polyphony = polyphony;
+    copy->polyphony_setting = polyphony_setting;
     Voice& first = *voices.front();
     for (ug_base* m : first.modules) {
         if (!(m->flags & UGF_VOICE_MOD)) continue;

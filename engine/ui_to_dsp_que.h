@@ -15,6 +15,9 @@ public:
     explicit ui_to_dsp_que(TfAudioMaster& master) : lock_free_fifo(capacity), master_(master) {}
     // Writer thread (the editor).
     void OnMessageComplete() override;
+    // Latest-wins messages that found no room wait in the master's mailbox.
+    bool SetAside(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload) override;
+    bool HoldsSetAside(std::int32_t handle, std::int32_t tag) const override;
 
 private:
     TfAudioMaster& master_;

@@ -158,12 +158,13 @@ Voice& MakeVoice(ug_container& container) {
 }
 
 void MakeVoicesForContainer(ug_container& container) {
+    // The setting is taken once per build, within its declared range.
+    const int polyphony = std::clamp<int>(container.polyphony_setting, 1, 200);
+    container.polyphony = static_cast<std::int16_t>(polyphony);
     auto* note_source = dynamic_cast<ug_notesource*>(container.voices.front()->note_source);
     if (!note_source) return;
     AnalyseVoices(container);
     if (!note_source->MakesVoicesUpFront()) return;
-    const int polyphony = std::clamp<int>(container.polyphony, 1, 200);
-    container.polyphony = static_cast<std::int16_t>(polyphony);
     while (static_cast<int>(container.voices.size()) < polyphony) MakeVoice(container);
 }
 

@@ -64,10 +64,14 @@ void param_info::set_value(float x) {
 }
 
 void param_info::set_value_from_thread(float x, TfAudioMaster& master) {
+    hold_value(x);
+    master.RequestBlockCallback();
+}
+
+void param_info::hold_value(float x) {
     cached_.store(x, std::memory_order_release);
     pending_value_.store(x, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
-    master.RequestBlockCallback();
 }
 
 void param_info::apply_pending() {
@@ -92,7 +96,7 @@ void param_info::idle() {
     refreshing_ = false;
 }
 
-void param_info::engine_stopped() {
+void param_info::fold_into_document() {
     idle();
     if (!pending_.exchange(false, std::memory_order_acq_rel) || !parameter_) return;
     setting_ = true;

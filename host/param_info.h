@@ -35,12 +35,13 @@ public:
     float current_value() const override { return cached_.load(std::memory_order_acquire); }
     void set_value(float x) override;
     void set_value_from_thread(float x, TfAudioMaster& master) override;
+    void hold_value(float x) override;
     bool can_be_automated() const override;
     std::uint8_t is_output() const override;
     void apply_pending() override;
     void attach(TfVst& effect, std::int32_t index) override;
     void idle() override;
-    void engine_stopped() override;
+    void fold_into_document() override;
 
     // The wrapped parameter; null once it was deleted.
     generic_parameter* parameter() const { return parameter_; }

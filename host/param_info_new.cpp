@@ -52,6 +52,10 @@ void param_info_new::set_value(float x) {
     cached_.store(x, std::memory_order_release);
     pending_.store(false, std::memory_order_release);  // older than this value
     if (!parameter_) return;
+    set_in_document(x);
+}
+
+void param_info_new::set_in_document(float x) {
     setting_ = true;
     parameter_->set_normalised(x);
     // Without an editor-side module bound to it, nothing else would carry
@@ -61,10 +65,14 @@ void param_info_new::set_value(float x) {
 }
 
 void param_info_new::set_value_from_thread(float x, TfAudioMaster& master) {
+    hold_value(x);
+    master.RequestBlockCallback();
+}
+
+void param_info_new::hold_value(float x) {
     cached_.store(x, std::memory_order_release);
     pending_value_.store(x, std::memory_order_release);
     pending_.store(true, std::memory_order_release);
-    master.RequestBlockCallback();
 }
 
 void param_info_new::apply_pending() {
@@ -96,13 +104,11 @@ void param_info_new::idle() {
     parameter_->updating = 0;
 }
 
-void param_info_new::engine_stopped() {
+void param_info_new::fold_into_document() {
     idle();
     if (!pending_.exchange(false, std::memory_order_acq_rel) || !parameter_) return;
-    // No engine to tell: the next start sends the value with the others.
-    setting_ = true;
-    parameter_->set_normalised(pending_value_.load(std::memory_order_acquire));
-    setting_ = false;
+    // Without an engine the next start sends the value with the others.
+    set_in_document(pending_value_.load(std::memory_order_acquire));
 }
 
 }  // namespace tf

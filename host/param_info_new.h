@@ -35,12 +35,13 @@ public:
     float current_value() const override { return cached_.load(std::memory_order_acquire); }
     void set_value(float x) override;
     void set_value_from_thread(float x, TfAudioMaster& master) override;
+    void hold_value(float x) override;
     bool can_be_automated() const override { return true; }
     std::uint8_t is_output() const override { return 0; }
     void apply_pending() override;
     void attach(TfVst& effect, std::int32_t index) override;
     void idle() override;
-    void engine_stopped() override;
+    void fold_into_document() override;
 
     // The wrapped parameter; null once it was deleted.
     PatchParameter_base* parameter() const { return parameter_; }
@@ -56,6 +57,9 @@ private:
         param_info_new& owner_;
     };
     void value_changed();
+    // The editor's road: the document, then the engine if one runs. The
+    // host's own value is not reported back.
+    void set_in_document(float x);
 
     std::int32_t index_ = -1;
     PatchParameter_base* parameter_;

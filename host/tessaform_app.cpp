@@ -71,7 +71,9 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     creating_thread_ = std::this_thread::get_id();
     library_path_ = origin.library_path;
     if (library_path_.empty()) return false;  // the platform could not name the library
-    module_registry::instance().set_library_path(library_path_);
+    // The registry is shared by every instance in the process; the folder
+    // for this library's files is this instance's own.
+    extraction_folder_ = module_registry::extraction_folder_for(library_path_);
 
     document_.reset();
     std::optional<std::vector<std::uint8_t>> bytes = load_patch_stream(library_path_, origin.embedded);
@@ -155,6 +157,7 @@ bool CTessaformAppVST::build_engine() {
     // The engine block derives from the host's.
     master_->SetBlockSize(effect ? effect->getBlockSize() : 1024);
     master_->SetSampleRate(engine_sample_rate_);
+    master_->SetLookupTables(&lookup_tables_);
     if (effect) master_->SetHostTimeSource(&TfVst::host_time_source, effect);
     master_->SetBlockCallback([this] { apply_host_params(); });
     // What an earlier engine left unread was delivered when it stopped.
@@ -236,6 +239,24 @@ void CTessaformAppVST::request_stop() {
 // --- Editor-thread services -------------------------------------------------
 
 void CTessaformAppVST::idle_pass() {
+    take_engine_news();
+
+    // Errors met on the audio thread are shown here, on the editor thread.
+    if (master_) master_->DrainErrors([](const std::string& text) { show_message(text, MessageIcon::warning); });
+
+    for (std::size_t i = 0; i < idle_clients_.size();) {
+        if (idle_clients_[i]->idle()) ++i;
+        else idle_clients_.erase(idle_clients_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void CTessaformAppVST::take_engine_news() {
+    if (taking_news_) return;
+    struct Taking {
+        bool& flag;
+        explicit Taking(bool& f) : flag(f) { flag = true; }
+        ~Taking() { flag = false; }
+    } taking(taking_news_);
     std::vector<Refreshable*> due;
     {
         std::lock_guard<std::mutex> lock(refresh_mutex_);
@@ -247,14 +268,6 @@ void CTessaformAppVST::idle_pass() {
     // Values the engine sent (controllers, host values it took) reach the document.
     deliver_ui_messages(ui_queue_);
     if (effect) effect->idle_host_params();
-
-    // Errors met on the audio thread are shown here, on the editor thread.
-    if (master_) master_->DrainErrors([](const std::string& text) { show_message(text, MessageIcon::warning); });
-
-    for (std::size_t i = 0; i < idle_clients_.size();) {
-        if (idle_clients_[i]->idle()) ++i;
-        else idle_clients_.erase(idle_clients_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
 }
 
 void CTessaformAppVST::show_pending_messages() {

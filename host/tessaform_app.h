@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/patch_source.h"
+#include "engine/lookup_table.h"
 #include "document/ui_msg_target.h"
 
 namespace tf {
@@ -100,6 +101,14 @@ public:
 
     // Editor thread.
     void idle_pass();
+    // The part of the idle pass that brings the document up to date: queued
+    // refreshes, the engine's messages and the values the engine took from
+    // the host. The effect runs it before it saves or replaces the state, as
+    // a host without an editor window may never idle.
+    void take_engine_news();
+    // True while take_engine_news runs: a program switch that a message
+    // causes must not start another round inside it.
+    bool taking_engine_news() const { return taking_news_; }
     void show_pending_messages();
     void add_pending_message(std::string text) { pending_messages_.push_back(std::move(text)); }
     const std::vector<std::string>& pending_messages() const { return pending_messages_; }
@@ -113,6 +122,9 @@ public:
 
     std::thread::id creating_thread() const { return creating_thread_; }
     const std::string& library_path() const { return library_path_; }
+    // Where files extracted from this library go: its folder, then its file
+    // name without extension, then a separator.
+    const std::string& extraction_folder() const { return extraction_folder_; }
     const std::vector<std::unique_ptr<ArchiveObject>>& embedded_files() const { return embedded_files_; }
 
 private:
@@ -124,6 +136,7 @@ private:
 
     std::unique_ptr<CTessaformDocVST> document_;
     std::string library_path_;
+    std::string extraction_folder_;
     std::thread::id creating_thread_;
     float engine_sample_rate_ = 44100.0f;
 
@@ -136,12 +149,16 @@ private:
     engine_to_ui_que ui_queue_;
 
     CContainer* root_ = nullptr;
+    // The shared lookup tables, kept across engine stops and starts; a table
+    // tied to a sample rate is built again only for a rate not met before.
+    LookupTableStore lookup_tables_;
     // The graph is declared after the master so that it goes first.
     std::unique_ptr<TfAudioMaster> master_;
     std::unique_ptr<ug_container> graph_;
     std::vector<CPatchManager*> engine_patch_managers_;
     std::vector<std::unique_ptr<dsp_patch_manager>> dsp_patch_managers_;
     std::atomic<bool> stop_acknowledged_{false};
+    bool taking_news_ = false;
 };
 
 }  // namespace tf

@@ -133,6 +133,8 @@ std::intptr_t TfVst::dispatcher(std::int32_t opcode, std::int32_t index, std::in
 
 void TfVst::setProgram(std::int32_t program) {
     if (program < 0 || program >= numPrograms) return;
+    // What the host automated belongs to the program it was set in.
+    catch_up_document();
     curProgram = program;
     if (main_container) main_container->set_program(program);
 }
@@ -188,9 +190,16 @@ bool TfVst::canParameterBeAutomated(std::int32_t index) {
 void TfVst::setParameter(std::int32_t index, float value) {
     vst_parameter* p = host_param(index);
     if (!p || value == p->current_value()) return;
+    if (std::this_thread::get_id() == application.creating_thread()) {
+        p->set_value(value);
+        return;
+    }
+    // Another thread never touches the document: with an engine the value
+    // reaches it at the next block, without one it waits for the editor
+    // thread (the next idle pass, resume, program switch or chunk call).
     TfAudioMaster* master = application.audio_master();
-    if (master && std::this_thread::get_id() != application.creating_thread()) p->set_value_from_thread(value, *master);
-    else p->set_value(value);
+    if (master) p->set_value_from_thread(value, *master);
+    else p->hold_value(value);
 }
 
 float TfVst::getParameter(std::int32_t index) {
@@ -203,7 +212,18 @@ void TfVst::apply_pending_host_params() {
 }
 
 void TfVst::idle_host_params() {
-    for (const auto& p : host_params) p->idle();
+    // Without an engine, values held from other threads wait for this pass.
+    const bool engine = application.audio_master() != nullptr;
+    for (const auto& p : host_params) {
+        if (engine) p->idle();
+        else p->fold_into_document();
+    }
+}
+
+void TfVst::catch_up_document() {
+    if (application.taking_engine_news()) return;
+    application.take_engine_news();
+    for (const auto& p : host_params) p->fold_into_document();
 }
 
 void TfVst::report_automation(std::int32_t index, float x) { callHost(audioMasterAutomate, index, 0, nullptr, x); }
@@ -222,6 +242,7 @@ void TfVst::value_changed() {
 std::int32_t TfVst::getChunk(void** data, bool one_program) {
     *data = nullptr;
     if (!main_container) return 0;
+    catch_up_document();
     const std::span<const std::uint8_t> chunk = main_container->get_chunk(one_program);
     if (chunk.empty() || chunk.size() > static_cast<std::size_t>(INT32_MAX)) return 0;
     *data = const_cast<std::uint8_t*>(chunk.data());
@@ -230,6 +251,9 @@ std::int32_t TfVst::getChunk(void** data, bool one_program) {
 
 std::int32_t TfVst::setChunk(void* data, std::int32_t size, bool one_program) {
     if (!main_container || !data || size <= 0) return 0;
+    // Older values still on their way to the document must not land on top
+    // of the loaded ones.
+    catch_up_document();
     return main_container->set_chunk(data, static_cast<std::size_t>(size), one_program);
 }
 
@@ -315,10 +339,13 @@ bool TfVst::getProductString(char* text) {
 }
 
 std::int32_t TfVst::canDo(const char* text) {
-    // The whole text must match, terminating zero included.
-    if (std::strcmp(text, "receiveVstMidiEvent") == 0) return main_has_pin(DR_IN, PT_MIDI) ? 1 : -1;
-    if (std::strcmp(text, "sendVstMidiEvent") == 0) return main_has_pin(DR_OUT, PT_MIDI) ? 1 : -1;
-    if (std::strcmp(text, "sendVstTimeInfo") == 0)
+    // The whole text must match, terminating zero included. Hosts ask the
+    // event texts before they send MIDI to an effect or take MIDI from it,
+    // and "receiveVstTimeInfo" before they fill in time info.
+    const auto is = [text](const char* known) { return std::strcmp(text, known) == 0; };
+    if (is("receiveVstMidiEvent") || is("receiveVstEvents")) return main_has_pin(DR_IN, PT_MIDI) ? 1 : -1;
+    if (is("sendVstMidiEvent") || is("sendVstEvents")) return main_has_pin(DR_OUT, PT_MIDI) ? 1 : -1;
+    if (is("sendVstTimeInfo") || is("receiveVstTimeInfo"))
         return (application.document()->plugin_flags & PF_SENDS_TIME_INFO) ? 1 : -1;
     return 0;
 }
@@ -339,6 +366,8 @@ void TfVst::halt_rendering() {
 
 void TfVst::resume() {
     halt_rendering();
+    // Values held while no engine ran are in the document when it starts.
+    catch_up_document();
     application.set_engine_sample_rate(sampleRate);
     pending_count_ = 0;
     midi_out_cursor = 0;
@@ -355,7 +384,7 @@ void TfVst::suspend() {
 }
 
 void TfVst::engine_deleted() {
-    for (const auto& p : host_params) p->engine_stopped();
+    for (const auto& p : host_params) p->fold_into_document();
     vst_in = nullptr;
     vst_out = nullptr;
     pending_count_ = 0;

@@ -97,6 +97,9 @@ public:
     // Editor thread, from the idle pass: the document takes the values the
     // engine took from the host.
     void idle_host_params();
+    // Editor thread: the document takes every value and message still on its
+    // way (see take_engine_news and vst_parameter::fold_into_document).
+    void catch_up_document();
     // Tells the host that parameter `index` moved to x (audioMasterAutomate).
     void report_automation(std::int32_t index, float x);
     const HostParameterList& host_parameters() const { return host_params; }

@@ -35,6 +35,10 @@ public:
     // The host set x on another thread while the engine exists: the value is
     // held and reaches the engine at the start of the next block.
     virtual void set_value_from_thread(float x, TfAudioMaster& master) = 0;
+    // The host set x on another thread while no engine exists: the value is
+    // held (current_value answers it at once) until the editor thread folds
+    // it into the document. Any thread, lock-free.
+    virtual void hold_value(float x) = 0;
     virtual bool can_be_automated() const = 0;
     virtual std::uint8_t is_output() const = 0;
     // Audio thread: a held value goes to the engine.
@@ -45,9 +49,12 @@ public:
     // Editor thread, from the idle pass: the document catches up with values
     // the engine took from the host.
     virtual void idle() {}
-    // Editor thread, once the engine has stopped: what the engine took from
-    // the host, or was still to take, goes into the document.
-    virtual void engine_stopped() {}
+    // Editor thread: what the engine took from the host, and a value still
+    // held, go into the document; a held value takes the editor's road, so
+    // a running engine gets it in order with what the editor does next.
+    // Run when the engine stops, in the idle pass while no engine exists,
+    // and before the effect saves, loads or switches programs.
+    virtual void fold_into_document() {}
 };
 
 }  // namespace tf

@@ -54,7 +54,7 @@ int PatchParameter_base::program_index() const { return ignore_program_change ? 
 void PatchParameter_base::send_to_engine(std::uint8_t flag) const {
     lock_free_fifo* q = manager ? manager->engine_queue() : nullptr;
     if (!q) return;
-    my_msg_que_output_stream s(*q, message_handle(), TAG_PPC);
+    my_msg_que_output_stream s(*q, message_handle(), TAG_PPC, my_msg_que_output_stream::Delivery::latest_wins);
     s.write_byte(flag);
     write_value(s);
 }
@@ -64,7 +64,7 @@ void PatchParameter_base::set_midi_controller_id(int id) {
     midi_controller_id_ = id;
     lock_free_fifo* q = manager ? manager->engine_queue() : nullptr;
     if (!q) return;
-    my_msg_que_output_stream s(*q, message_handle(), TAG_CCID);
+    my_msg_que_output_stream s(*q, message_handle(), TAG_CCID, my_msg_que_output_stream::Delivery::latest_wins);
     s.write_int(id);
 }
 
@@ -215,7 +215,7 @@ template <>
 void PatchParameterEnum::send_meta() {
     lock_free_fifo* q = manager ? manager->engine_queue() : nullptr;
     if (!q) return;
-    my_msg_que_output_stream s(*q, message_handle(), TAG_META);
+    my_msg_que_output_stream s(*q, message_handle(), TAG_META, my_msg_que_output_stream::Delivery::latest_wins);
     write_meta(s);
 }
 template <>

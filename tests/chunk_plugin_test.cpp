@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "document/message_box.h"
@@ -228,6 +230,78 @@ TEST_F(ChunkRecord, AChunkFromAnotherPatchLoadsWhatMatchesAndSaysTheRestWasNotLo
     MessageCapture messages;
     set_chunk(small_again.effect(), from_big, false);
     EXPECT_EQ(messages.messages(), std::vector<std::string>{"Some parameters could not be loaded"});
+}
+
+// A host without an editor open sends no idle calls: what it automated on
+// its audio thread, and what the engine has not yet told the editor, must
+// still be in the state it saves, and must not land in another program or
+// over a chunk it loads afterwards.
+class ChunkWithoutIdle : public ChunkRecord {
+protected:
+    void SetUp() override {
+        ASSERT_NE(open(full_patch()), nullptr);
+        pitch = index_of("Pitch");
+        level = index_of("Level");
+        cutoff = index_of("Cutoff");
+        ASSERT_GE(pitch, 0);
+        ASSERT_GE(level, 0);
+        ASSERT_GE(cutoff, 0);
+        start(effect);
+    }
+    // On a thread of the host's own: Pitch and Level are automated and
+    // processed; Cutoff is set last and not yet processed.
+    void automate() {
+        std::thread audio([this] {
+            play(effect, 256);
+            effect->setParameter(effect, pitch, 0.75f);
+            effect->setParameter(effect, level, 0.25f);
+            play(effect, 256);
+            effect->setParameter(effect, cutoff, 0.125f);
+        });
+        audio.join();
+    }
+    std::int32_t pitch = -1, level = -1, cutoff = -1;
+};
+
+TEST_F(ChunkWithoutIdle, AutomatedValuesAreSavedAndRestored) {
+    automate();
+    const Bytes bank = get_chunk(effect, false);
+    const Bytes program = get_chunk(effect, true);
+    for (const auto& [chunk, one] : {std::pair{bank, false}, std::pair{program, true}}) {
+        Instance fresh(origin);
+        AEffect* e = fresh.effect();
+        ASSERT_EQ(set_chunk(e, chunk, one), 0);
+        EXPECT_EQ(e->getParameter(e, pitch), 0.75f) << one;
+        EXPECT_EQ(e->getParameter(e, level), 0.25f) << one;
+        EXPECT_EQ(e->getParameter(e, cutoff), 0.125f) << one;
+    }
+}
+
+TEST_F(ChunkWithoutIdle, AutomatedValuesStayInTheProgramTheyWereMadeIn) {
+    const float other_pitch = effect->getParameter(effect, pitch);
+    automate();
+    dispatch(effSetProgram, 0, 3);
+    play(effect, 256);
+    idle();
+    EXPECT_EQ(effect->getParameter(effect, pitch), other_pitch);
+    EXPECT_NE(effect->getParameter(effect, cutoff), 0.125f);
+    dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(effect->getParameter(effect, pitch), 0.75f);
+    EXPECT_EQ(effect->getParameter(effect, level), 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, cutoff), 0.125f);
+}
+
+TEST_F(ChunkWithoutIdle, AChunkLoadedAfterAutomationIsNotOverwrittenByIt) {
+    const Bytes saved = get_chunk(effect, false);
+    const float saved_pitch = effect->getParameter(effect, pitch);
+    const float saved_level = effect->getParameter(effect, level);
+    automate();
+    ASSERT_EQ(set_chunk(effect, saved, false), 0);
+    play(effect, 256);
+    idle();
+    EXPECT_EQ(effect->getParameter(effect, pitch), saved_pitch);
+    EXPECT_EQ(effect->getParameter(effect, level), saved_level);
+    EXPECT_EQ(get_chunk(effect, false), saved);
 }
 
 }  // namespace

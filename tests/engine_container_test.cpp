@@ -21,10 +21,10 @@ TEST(EngineContainer, HasVoiceZeroAndItsPinsFromDeclarations) {
     // The auto-duplicating spare is not made for a module without document twin.
     ASSERT_EQ(c.PlugCount(), 3);
     EXPECT_EQ(c.GetPlug(0)->direction, DR_PARAMETER);
-    EXPECT_EQ(c.GetPlug(0)->variable, &c.polyphony);
-    EXPECT_EQ(c.polyphony, 8);
+    EXPECT_EQ(c.GetPlug(0)->variable, &c.polyphony_setting);
+    EXPECT_EQ(c.polyphony_setting, 8);
     c.GetPlug(0)->ApplyText("6");
-    EXPECT_EQ(c.polyphony, 6);
+    EXPECT_EQ(c.polyphony_setting, 6);
     EXPECT_EQ(c.GetPlugByName("Show Controls"), c.GetPlug(2));
     ASSERT_EQ(c.voices.size(), 1u);
     EXPECT_EQ(c.voices[0]->voice_number, 0);
@@ -263,18 +263,41 @@ TEST(EngineNotify, StoppedMasterDeliversAtOnceBeforeTheFirstSampleAndDropsAfter)
     EXPECT_EQ(n->notes.size(), 1u);
 }
 
-TEST(EngineNotify, FullRingLosesTheOldestNotification) {
+// The editor thread never waits for an audio thread that may not come.
+TEST(EngineNotify, FullRingLosesTheOldestEventAndCountsIt) {
     EngineFixture f;
     Recorder* r = f.Add<Recorder>(0);
     f.Start();
     f.master.Process(128);
     r->seen.clear();
-    for (int i = 0; i < TfAudioMaster::notify_ring_size; ++i) f.master.PostUiNotify(r, 0, i);
+    constexpr int key_down = 3;  // an event: each one counts
+    for (int i = 0; i < TfAudioMaster::notify_ring_size; ++i) f.master.PostUiNotify(r, key_down, i);
     f.master.Process(128);
-    // At most 79 are pending: the 80th waited, then pushed out the oldest.
+    // At most 79 are pending: the 80th pushed out the oldest.
     ASSERT_EQ(r->seen.size(), 79u);
     EXPECT_EQ(r->seen.front().value2, 1);
     EXPECT_EQ(r->seen.back().value2, 79);
+    EXPECT_EQ(f.master.NotificationsDropped(), 1u);
+}
+
+TEST(EngineNotify, FullRingKeepsTheLatestValueNoticeOfEachModule) {
+    EngineFixture f;
+    Recorder* a = f.Add<Recorder>(0);
+    Recorder* b = f.Add<Recorder>(1);
+    f.Start();
+    f.master.Process(128);
+    a->seen.clear();
+    b->seen.clear();
+    // Far more than the ring holds, for two modules in turn.
+    for (int i = 0; i < 1000; ++i) f.master.PostUiNotify(i % 2 ? b : a, 1, i);
+    f.master.Process(128);
+    for (Recorder* r : {a, b}) {
+        ASSERT_FALSE(r->seen.empty());
+        for (std::size_t i = 1; i < r->seen.size(); ++i) EXPECT_GT(r->seen[i].value2, r->seen[i - 1].value2);
+    }
+    EXPECT_EQ(a->seen.back().value2, 998);
+    EXPECT_EQ(b->seen.back().value2, 999);
+    EXPECT_EQ(f.master.NotificationsDropped(), 0u);
 }
 
 }  // namespace

@@ -191,6 +191,34 @@ TEST_F(PluginEffect, CanDoFollowsMidiPinsAndTimeFlag) {
     EXPECT_EQ(dispatch(effCanDo, 0, 0, const_cast<char*>("sendVstTimeInfo")), 1);
 }
 
+// Hosts decide on the event and time-info texts whether to send MIDI, expect
+// MIDI back and fill in time info; each answer follows the patch.
+TEST_F(PluginEffect, CanDoAnswersTheHostsEventAndTimeQuestionsFromThePatch) {
+    struct Layout {
+        bool midi_in, midi_through;
+        std::int32_t flags;
+        intptr_t receive, send, time;
+    } layouts[] = {{true, false, 0, 1, -1, -1},
+                   {false, false, 0, -1, -1, -1},
+                   {true, true, PF_SENDS_TIME_INFO, 1, 1, 1}};
+    for (const Layout& l : layouts) {
+        PatchSpec layout;
+        layout.midi_in = l.midi_in;
+        layout.midi_through = l.midi_through;
+        layout.plugin_flags = l.flags;
+        ASSERT_NE(open(layout), nullptr);
+        const auto ask = [this](const char* text) { return dispatch(effCanDo, 0, 0, const_cast<char*>(text)); };
+        SCOPED_TRACE(testing::Message() << "MIDI in " << l.midi_in << ", MIDI out " << l.midi_through);
+        EXPECT_EQ(ask("receiveVstEvents"), l.receive);
+        EXPECT_EQ(ask("receiveVstMidiEvent"), l.receive);
+        EXPECT_EQ(ask("sendVstEvents"), l.send);
+        EXPECT_EQ(ask("sendVstMidiEvent"), l.send);
+        EXPECT_EQ(ask("receiveVstTimeInfo"), l.time);
+        EXPECT_EQ(ask("sendVstTimeInfo"), l.time);
+        close();
+    }
+}
+
 struct PinCase {
     int outputs;
     std::int32_t flags;

@@ -53,6 +53,7 @@ struct KeyOnly : vst_parameter {
     float current_value() const override { return 0.0f; }
     void set_value(float) override {}
     void set_value_from_thread(float, TfAudioMaster&) override {}
+    void hold_value(float) override {}
     bool can_be_automated() const override { return true; }
     std::uint8_t is_output() const override { return out ? 1 : 0; }
     void apply_pending() override {}
@@ -283,6 +284,33 @@ TEST_F(HostParams, AProgramSwitchIsNotReported) {
     EXPECT_FLOAT_EQ(effect->getParameter(effect, index_of("A")), 0.1f);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, index_of("P")), 0.3f);
     EXPECT_TRUE(log.reports().empty());
+}
+
+// Copying a program carries everything that switching programs and chunks
+// carry: the controls of containers nested in the main container and the
+// patch parameters too.
+TEST_F(HostParams, CopyingAProgramCopiesNestedControlsAsWell) {
+    ParamPatchSpec layout;
+    layout.sliders = {"Outer"};
+    layout.inner_sliders = {"Depth", "Rate"};
+    layout.patch_params = {PatchParamSpec{.name = "P"}};
+    ASSERT_NE(open(layout), nullptr);
+    const std::vector<std::string> names = {"Outer", "Depth", "Rate", "P"};
+    std::vector<std::int32_t> indices;
+    for (const std::string& n : names) {
+        indices.push_back(index_of(n));
+        ASSERT_GE(indices.back(), 0) << n;
+    }
+    dispatch(effSetProgram, 0, 2);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        effect->setParameter(effect, indices[i], 0.125f * float(i + 1));
+    EXPECT_EQ(dispatch(effCopyProgram, 6), 1);
+    dispatch(effSetProgram, 0, 6);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, indices[i]), 0.125f * float(i + 1)) << names[i];
+    dispatch(effSetProgram, 0, 5);  // untouched
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, indices[i]), 0.5f) << names[i];
 }
 
 class HostParamsRunning : public param_test::ParamHost {

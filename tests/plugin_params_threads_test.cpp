@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "document/msg_stream.h"
 #include "engine/audio_master.h"
 #include "modules/ug_control.h"
 #include "parameters/dsp_patch_parameter.h"
@@ -167,6 +168,110 @@ TEST_F(HostParamThreads, HostAndEditorChangingParametersTogetherLoseNothing) {
         EXPECT_EQ(last_reported[static_cast<std::size_t>(i)], last) << i;
         EXPECT_EQ(effect->getParameter(effect, editor_index[static_cast<std::size_t>(i)]), last) << i;
         EXPECT_FLOAT_EQ(dynamic_cast<ug_slider*>(editor_controls[static_cast<std::size_t>(i)]->dsp_unit)->value, last);
+    }
+}
+
+// A host thread other than the one that made the plug-in sets values while
+// no engine runs: the document is the editor thread's alone, so the values
+// are held (the host reads them back at once) and reach the document on the
+// editor thread, in the next idle pass or when the engine starts.
+class HostParamHeld : public param_test::ParamHost {
+protected:
+    // Records the thread of every value notification it hears.
+    struct ThreadRecorder : Notifiable {
+        std::vector<std::thread::id> threads;
+        void OnNotify(Notifier*, int code, int) override {
+            if (code == NOTE_VALUE_CHANGED) threads.push_back(std::this_thread::get_id());
+        }
+    } heard;
+    // The document goes before the recorder that listens to it.
+    ~HostParamHeld() override { close(); }
+    void set_elsewhere(std::int32_t index, float x) {
+        std::thread host([&] { effect->setParameter(effect, index, x); });
+        host.join();
+    }
+};
+
+TEST_F(HostParamHeld, ValuesSetOnAnotherThreadWithoutAnEngineReachTheDocumentOnTheEditorThread) {
+    if (!oscillator_available()) GTEST_SKIP() << "no Oscillator in this build";
+    ParamPatchSpec layout;
+    layout.pitch_slider = "Pitch";
+    layout.patch_params = {PatchParamSpec{.name = "Level", .value = "5"}};
+    ASSERT_NE(open(layout), nullptr);
+    const std::int32_t pitch = index_of("Pitch");
+    const std::int32_t level = index_of("Level");
+    ASSERT_GE(pitch, 0);
+    ASSERT_GE(level, 0);
+    control("Pitch").add_listener(&heard);
+    patch_param("Level").variable.add_listener(&heard);
+
+    set_elsewhere(pitch, 0.7f);
+    set_elsewhere(level, 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, pitch), 0.7f);
+    EXPECT_EQ(effect->getParameter(effect, level), 0.25f);
+    idle();
+    EXPECT_NEAR(control("Pitch").double_value(-1), 7.0, 1e-5);
+    EXPECT_NEAR(patch_param("Level").get_normalised(), 0.25f, 1e-6);
+
+    // Held until the engine starts, which then plays it: 6 V is 880 Hz.
+    set_elsewhere(pitch, 0.6f);
+    resume(44100.0f, 512);
+    std::vector<float> sound;
+    for (int i = 0; i < 24; ++i) {
+        const std::vector<float> b = render(512);
+        sound.insert(sound.end(), b.begin(), b.end());
+    }
+    EXPECT_NEAR(test::zero_crossing_frequency(std::span(sound).subspan(4096), 44100.0), 880.0, 3.0);
+    EXPECT_NEAR(control("Pitch").double_value(-1), 6.0, 1e-5);
+
+    ASSERT_FALSE(heard.threads.empty());
+    for (std::thread::id id : heard.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_TRUE(log.reports().empty());  // the host's own values are not echoed
+}
+
+// A host that keeps the plug-in resumed but has stopped calling process
+// (transport stopped, audio device off) while its user-interface thread keeps
+// setting parameters: the queues to the engine fill up, and nothing may make
+// that thread wait for an audio thread that does not come. When processing
+// resumes, the engine holds the last value of every parameter.
+TEST_F(HostParamHeld, ThousandsOfSetsWhileNothingProcessesNeverWaitAndTheLastValuesArrive) {
+    ParamPatchSpec layout;
+    layout.sliders = {"S0", "S1", "S2", "S3", "S4", "S5"};
+    for (int i = 0; i < 4; ++i) layout.patch_params.push_back(PatchParamSpec{.name = "P" + std::to_string(i)});
+    ASSERT_NE(open(layout), nullptr);
+    resume();
+    render(64);
+    idle();
+    TfAudioMaster& master = *object().app().audio_master();
+    const std::uint64_t waits = my_msg_que_output_stream::waits_made();
+    const std::uint64_t drops = my_msg_que_output_stream::messages_dropped();
+
+    const std::int32_t n = effect->numParams;
+    ASSERT_EQ(n, 10);
+    std::vector<float> last(static_cast<std::size_t>(n), -1.0f);
+    for (int i = 0; i < 4000; ++i) {
+        const std::int32_t index = i % n;
+        const float x = float((i * 37) % 1000) / 1000.0f;
+        effect->setParameter(effect, index, x);
+        last[static_cast<std::size_t>(index)] = x;
+    }
+    EXPECT_EQ(my_msg_que_output_stream::waits_made(), waits);
+    EXPECT_EQ(my_msg_que_output_stream::messages_dropped(), drops);
+    EXPECT_EQ(master.NotificationsDropped(), 0u);
+    for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(effect->getParameter(effect, i), last[static_cast<std::size_t>(i)]);
+
+    render(64);
+    render(64);
+    for (const std::string title : {"S0", "S1", "S2", "S3", "S4", "S5"}) {
+        auto* module = dynamic_cast<ug_control*>(control(title).dsp_unit);
+        ASSERT_NE(module, nullptr) << title;
+        EXPECT_NEAR(module->normalised(), last[static_cast<std::size_t>(index_of(title))], 1e-5) << title;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        auto* twin = dynamic_cast<dsp_patch_parameter_base*>(master.FindTarget(patch_param(name).message_handle()));
+        ASSERT_NE(twin, nullptr) << name;
+        EXPECT_NEAR(twin->get_normalised(), last[static_cast<std::size_t>(index_of(name))], 1e-5) << name;
     }
 }
 

@@ -70,6 +70,11 @@ void fill_main(const ParamPatchSpec& want, CContainer& main) {
         CControl& slider = add_slider(main, s.title, s.value, s.lo, s.hi);
         if (s.to_output) example_join(example_pin(slider, "Signal Out"), example_spare_pin(*io));
     }
+    if (!want.inner_sliders.empty()) {
+        auto* inner = dynamic_cast<CContainer*>(add_example_module(main, "Container", "Inner"));
+        if (!inner) throw std::runtime_error("no Container");
+        for (const SliderSpec& s : want.inner_sliders) add_slider(*inner, s.title, s.value, s.lo, s.hi);
+    }
     if (!want.list_entry.empty()) {
         CControl& entry = add_control(main, "List Entry", want.list_entry);
         std::fill(entry.int_values.begin(), entry.int_values.end(), want.list_value);

@@ -42,6 +42,9 @@ struct PatchParamSpec {
 struct ParamPatchSpec {
     std::string title = "Param Patch";  // the main container's name
     std::vector<SliderSpec> sliders;
+    // Sliders in a container titled "Inner" inside the main container (none
+    // of them feeds an output).
+    std::vector<SliderSpec> inner_sliders;
     std::string list_entry;  // title of a "List Entry"; empty for none
     std::int32_t list_value = 0;
     std::string text_entry;  // title of a "Text Entry"; empty for none
