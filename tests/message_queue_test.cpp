@@ -313,8 +313,9 @@ TEST(EngineNotify, RingUnderTwoThreadsLosesNothingUnlessFullAndKeepsOrder) {
     for (int i = 0; i < count; ++i) expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(values, expected);
 
-    // Full: with the audio thread away, posts beyond the room lose the
-    // oldest pending entries, one for each, and nothing else.
+    // Full: with the audio thread away, value notices beyond the room are
+    // kept as the latest of their module and code. Everything the ring held
+    // arrives in order, then the newest value; the ones between are stale.
     r->seen.clear();
     constexpr int over = 4;
     for (int i = 0; i < room + over; ++i) f.master.PostUiNotify(r, 0, 10000 + i);
@@ -323,8 +324,10 @@ TEST(EngineNotify, RingUnderTwoThreadsLosesNothingUnlessFullAndKeepsOrder) {
     for (const auto& e : r->seen)
         if (e.type == UET_UI_NOTIFY) values.push_back(e.value2);
     expected.clear();
-    for (int i = over; i < room + over; ++i) expected.push_back(10000 + i);
+    for (int i = 0; i < room; ++i) expected.push_back(10000 + i);
+    expected.push_back(10000 + room + over - 1);
     EXPECT_EQ(values, expected);
+    EXPECT_EQ(f.master.NotificationsDropped(), 0u);
 }
 
 }  // namespace
