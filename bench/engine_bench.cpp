@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/audio_master.h"
-#include "tests/engine_test_modules.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_container.h"
 #include "engine/ug_generic_1_1.h"
+#include "tests/engine_test_modules.h"
 
 namespace tf {
 namespace {

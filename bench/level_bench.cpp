@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/audio_master.h"
-#include "tests/engine_test_modules.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_container.h"
 #include "modules/ug_adder.h"
 #include "modules/vca.h"
+#include "tests/engine_test_modules.h"
 
 namespace tf {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "document/cug.h"
 #include "document/container_parameter.h"
+#include "document/cug.h"
 #include "document/patch_manager.h"
 
 namespace tf {

@@ -5,10 +5,10 @@
 #include <map>
 #include <span>
 
+#include "base/message_box.h"
 #include "document/archive.h"
 #include "document/container.h"
 #include "document/control.h"
-#include "document/message_box.h"
 #include "document/parameter_tree.h"
 
 namespace tf {

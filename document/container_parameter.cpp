@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/pin_types.h"
 #include "document/container.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

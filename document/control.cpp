@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/enum_list.h"
+#include "base/pin_types.h"
 #include "document/container.h"
 #include "document/module_registry.h"
 #include "document/plug.h"
-#include "modules/enum_list.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

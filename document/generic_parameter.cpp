@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "modules/enum_list.h"
-#include "modules/pin_types.h"
+#include "base/enum_list.h"
+#include "base/pin_types.h"
 
 namespace tf {
 

@@ -1,8 +1,8 @@
 #include "document/module_factory.h"
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/cug.h"
-#include "document/message_box.h"
 #include "document/module_registry.h"
 #include "document/panel_box.h"
 #include "document/plug.h"

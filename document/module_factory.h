@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/interface_object.h"
+#include "base/interface_object.h"
 
 namespace tf {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "base/message_box.h"
 #include "document/builtin_module_table.h"
-#include "document/message_box.h"
 
 namespace tf {
 

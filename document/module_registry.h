@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/interface_object.h"
+#include "base/interface_object.h"
 
 namespace tf {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "document/patch_scramble.h"
 
 namespace tf {

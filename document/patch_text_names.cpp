@@ -1,9 +1,9 @@
 #include "document/patch_text_names.h"
 
+#include "base/pin_types.h"
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "document/plug.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

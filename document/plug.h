@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/interface_object.h"
 #include "document/archive.h"
-#include "modules/interface_object.h"
 
 namespace tf {
 

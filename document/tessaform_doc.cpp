@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/plug.h"
 
 namespace tf {

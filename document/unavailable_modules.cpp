@@ -1,8 +1,8 @@
 #include "document/unavailable_modules.h"
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/engine_module_types.h"
-#include "document/message_box.h"
 #include "document/module_registry.h"
 
 namespace tf {

@@ -2,14 +2,14 @@
 
 #include <memory>
 
+#include "base/enum_list.h"
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/cug.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/module_factory.h"
 #include "document/module_registry.h"
 #include "document/plug.h"
-#include "modules/enum_list.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
 #include "engine/engine_constants.h"
 
-#include "modules/pin_types.h"
+#include "base/pin_types.h"
 
 namespace tf {
 

@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/cug.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/plug.h"
 #include "engine/graph_builder.h"
 #include "engine/ug_base.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/cug.h"
+#include "document/engine_pins.h"
 #include "document/line.h"
 #include "document/module_registry.h"
 #include "document/plug.h"
@@ -14,19 +15,6 @@
 namespace tf {
 
 namespace {
-
-constexpr int PATCH_STORED_FEATURE = PF_FEATURE | PF_PATCH_STORED;
-
-// Features that only the editor side uses make no engine pin; a feature that
-// is stored with the patch does, because the engine receives its value.
-bool is_editor_only_feature(const CPlug2& pin) {
-    return pin.is_feature() && (pin.flags() & PATCH_STORED_FEATURE) != PATCH_STORED_FEATURE;
-}
-
-// Pins of the auto-duplicating kinds that wait for a wire carry nothing.
-bool is_unused_spare(const CPlug2& pin) {
-    return (pin.flags() & (PF_AUTO_DUPLICATE | PF_FLAG_040)) && is_spare(pin);
-}
 
 std::string display_name(const CUG& module) { return module.title.empty() ? module.type_name() : module.title; }
 
@@ -76,18 +64,6 @@ std::unique_ptr<ug_base> MakeDspModule(CUG& module, TfAudioMaster& master, PlugM
     made->SetupPlugs();
     module.dsp_unit = made.get();
     return made;
-}
-
-int EnginePinIndex(const CPlug2& pin) {
-    if (!pin.owner) return -1;
-    int position = 0;
-    for (const auto& owned : pin.owner->pins) {
-        const CPlug2& other = *owned;
-        const bool makes_pin = !is_editor_only_feature(other) && !is_unused_spare(other);
-        if (&other == &pin) return makes_pin ? position : -1;
-        if (makes_pin) ++position;
-    }
-    return -1;
 }
 
 bool HasLiveWire(const CPlug2& pin, const PlugMap& plugs) {

@@ -43,12 +43,6 @@ std::unique_ptr<ug_base> MakeDspModule(CUG& module, TfAudioMaster& master, PlugM
 // sit in its container (unwired inputs get a hidden source there).
 void ApplyDocumentValues(const CUG& module, const PlugMap& plugs);
 
-// The position of the engine pin that `pin` becomes in its module's pins,
-// walking the module's pins as MakeDspModule does; -1 when the pin makes
-// none or belongs to no module. (Types that list their pins at run time may
-// drop further pins beyond their list; the position of an earlier pin holds.)
-int EnginePinIndex(const CPlug2& pin);
-
 // Whether the wire-carrying document pin has a wire that becomes a connection.
 bool HasLiveWire(const CPlug2& pin, const PlugMap& plugs);
 

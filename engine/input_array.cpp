@@ -1,7 +1,7 @@
 #include "engine/input_array.h"
 
+#include "base/pin_types.h"
 #include "engine/uplug.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

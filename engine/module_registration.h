@@ -8,8 +8,8 @@
 
 #include <string_view>
 
+#include "base/message_box.h"
 #include "document/module_registry.h"
-#include "document/message_box.h"
 #include "engine/ug_base.h"
 
 namespace tf {

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "base/message_box.h"
 #include "document/fixed_text.h"
-#include "document/message_box.h"
 #include "engine/audio_master.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_container.h"

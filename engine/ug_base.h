@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/interface_object.h"
 #include "engine/dsp_msg_target.h"
 #include "engine/engine_constants.h"
 #include "engine/event_processor.h"
 #include "engine/uplug.h"
-#include "modules/interface_object.h"
 
 namespace tf {
 

@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/interface_object.h"
+#include "base/pin_types.h"
 #include "engine/input_array.h"
 #include "engine/midi_io.h"
 #include "engine/samp_block.h"
-#include "modules/interface_object.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "document/tessaform_doc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

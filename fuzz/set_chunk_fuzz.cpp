@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "fuzz/set_chunk_fuzz_plugin.h"
 
 namespace {

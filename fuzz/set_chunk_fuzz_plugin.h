@@ -21,9 +21,9 @@
 #include "document/container_chunk.h"
 #include "document/control.h"
 #include "document/module_factory.h"
+#include "document/patch_manager.h"
 #include "host/example_patch.h"
 #include "host/tf_vst.h"
-#include "parameters/patch_manager.h"
 
 namespace tf::fuzz_chunk {
 

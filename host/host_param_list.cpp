@@ -2,9 +2,9 @@
 
 #include "document/container.h"
 #include "document/parameter_tree.h"
+#include "document/patch_manager.h"
 #include "host/param_info.h"
 #include "host/param_info_new.h"
-#include "parameters/patch_manager.h"
 
 namespace tf {
 

@@ -1,9 +1,9 @@
 #include "host/param_info_new.h"
 
+#include "document/patch_parameter.h"
 #include "engine/audio_master.h"
 #include "host/tf_vst.h"
 #include "parameters/dsp_patch_parameter.h"
-#include "parameters/patch_parameter.h"
 
 namespace tf {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/message_box.h"
 #include "document/container.h"
-#include "document/message_box.h"
 #include "host/fx_file.h"
 
 namespace tf {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/message_box.h"
 #include "document/container.h"
-#include "document/message_box.h"
 #include "document/module_factory.h"
 #include "document/module_registry.h"
+#include "document/patch_manager.h"
 #include "document/tessaform_doc.h"
 #include "document/unavailable_modules.h"
 #include "document/wiring.h"
@@ -17,7 +18,6 @@
 #include "host/ug_vst_in.h"
 #include "host/ug_vst_out.h"
 #include "parameters/dsp_patch_manager.h"
-#include "parameters/patch_manager.h"
 
 namespace tf {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "document/patch_source.h"
-#include "engine/lookup_table.h"
 #include "document/ui_msg_target.h"
+#include "engine/lookup_table.h"
 
 namespace tf {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/container_parameter.h"
-#include "document/message_box.h"
 #include "document/module_factory.h"
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/enum_list.h"
 #include "engine/module_registration.h"
-#include "modules/enum_list.h"
 
 namespace tf {
 

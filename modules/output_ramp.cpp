@@ -1,8 +1,8 @@
 #include "modules/output_ramp.h"
 
+#include "base/pin_types.h"
 #include "engine/engine_constants.h"
 #include "engine/uplug.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/enum_list.h"
+#include "base/pin_types.h"
 #include "engine/audio_master.h"
 #include "engine/module_registration.h"
 #include "engine/uplug.h"
-#include "modules/enum_list.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "document/patch_manager.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
 #include "engine/uplug.h"
-#include "parameters/patch_manager.h"
 #include "parameters/ug_patch_param_watcher.h"
 
 namespace tf {

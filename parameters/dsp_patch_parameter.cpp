@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/enum_list.h"
+#include "base/pin_types.h"
 #include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
 #include "engine/uplug.h"
-#include "modules/enum_list.h"
-#include "modules/pin_types.h"
 #include "parameters/dsp_patch_manager.h"
 
 namespace tf {

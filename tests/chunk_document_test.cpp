@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
+#include "base/pin_types.h"
 #include "document/archive.h"
 #include "document/container.h"
 #include "document/container_chunk.h"
 #include "document/control.h"
-#include "document/message_box.h"
-#include "modules/pin_types.h"
-#include "parameters/patch_manager.h"
+#include "document/patch_manager.h"
 
 namespace tf {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "fuzz/set_chunk_fuzz_plugin.h"
 
 namespace tf {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "tests/support/audio_measure.h"
 #include "tests/support/param_host.h"
 

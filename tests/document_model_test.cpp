@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/module_factory.h"
 #include "document/panel_box.h"
 #include "document/plug.h"

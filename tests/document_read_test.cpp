@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/panel_box.h"
 #include "document/plug.h"
 #include "document/tessaform_doc.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/interface_object.h"
 #include "document/archive.h"
 #include "document/container.h"
 #include "document/cug.h"
 #include "document/module_registry.h"
 #include "document/tessaform_doc.h"
-#include "modules/interface_object.h"
 
 namespace tf::test {
 

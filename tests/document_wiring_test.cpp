@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/line.h"
-#include "document/message_box.h"
 #include "document/module_factory.h"
 #include "document/plug.h"
 #include "document/tessaform_doc.h"

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/pin_types.h"
 #include "document/cug.h"
+#include "document/patch_manager.h"
 #include "engine/connect_plugs.h"
 #include "engine_test_modules.h"
-#include "modules/pin_types.h"
 #include "parameters/dsp_patch_manager.h"
-#include "parameters/patch_manager.h"
 
 namespace tf {
 namespace {

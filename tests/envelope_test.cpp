@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/note_follower.h"
 #include "module_test_rig.h"
 #include "modules/ug_envelope.h"
-#include "engine/note_follower.h"
 #include "modules/ug_envelope_ms.h"
 #include "support/audio_measure.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/control.h"
-#include "document/message_box.h"
 #include "host/fx_file.h"
 #include "host/program_files.h"
 #include "tests/support/plugin_patches.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "modules/ug_adder.h"
 #include "tests/graph_test_support.h"
 

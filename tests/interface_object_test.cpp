@@ -1,10 +1,10 @@
-#include "modules/interface_object.h"
+#include "base/interface_object.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 
 namespace tf {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_test_modules.h"
 #include "engine/ug_io_mod.h"
+#include "engine_test_modules.h"
 
 namespace tf::testing {
 

@@ -11,15 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/pin_types.h"
 #include "document/container.h"
-#include "document/tessaform_doc.h"
+#include "document/engine_pins.h"
 #include "document/module_factory.h"
+#include "document/patch_manager.h"
+#include "document/patch_parameter.h"
+#include "document/tessaform_doc.h"
 #include "engine/graph_module_maker.h"
 #include "engine/module_factory.h"
 #include "engine/ug_base.h"
-#include "modules/pin_types.h"
-#include "parameters/patch_manager.h"
-#include "parameters/patch_parameter.h"
 #include "tests/support/param_patches.h"
 #include "tests/support/plugin_fixture.h"
 

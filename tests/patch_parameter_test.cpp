@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/pin_types.h"
 #include "document/container.h"
+#include "document/patch_manager.h"
 #include "document/tessaform_doc.h"
 #include "document_test_support.h"
-#include "modules/pin_types.h"
-#include "parameters/patch_manager.h"
 
 namespace tf {
 namespace {

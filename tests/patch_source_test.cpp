@@ -6,7 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "document/patch_scramble.h"
 
 namespace tf {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "document/container.h"
 #include "document/line.h"
 #include "document/tessaform_doc.h"

@@ -8,11 +8,11 @@
 #include <random>
 #include <thread>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "document/tessaform_doc.h"
 #include "engine/audio_master.h"
-#include "tests/support/realtime_probe.h"
 #include "tests/support/plugin_fixture.h"
+#include "tests/support/realtime_probe.h"
 
 namespace tf {
 namespace {

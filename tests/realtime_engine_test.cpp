@@ -8,16 +8,16 @@
 #include <mutex>
 #include <thread>
 
+#include "base/pin_types.h"
 #include "document/cug.h"
-#include "document/ui_msg_target.h"
+#include "document/patch_manager.h"
 #include "document/plug.h"
+#include "document/ui_msg_target.h"
 #include "engine/connect_plugs.h"
 #include "engine_test_modules.h"
-#include "modules/pin_types.h"
 #include "modules/ug_control.h"
 #include "modules/ug_envelope_ms.h"
 #include "parameters/dsp_patch_manager.h"
-#include "parameters/patch_manager.h"
 #include "tests/support/realtime_probe.h"
 
 namespace tf {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 
 namespace tf {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
 #include "document/container.h"
-#include "document/message_box.h"
 #include "host/example_patch.h"
 #include "tests/support/plugin_fixture.h"
 #include "tests/support/plugin_patches.h"

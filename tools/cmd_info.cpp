@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message_box.h"
 #include "document/container.h"
-#include "document/message_box.h"
 #include "document/patch_source.h"
 #include "document/tessaform_doc.h"
 #include "document/unavailable_modules.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 #include "tools/commands.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "document/container.h"
 #include "document/control.h"
+#include "document/patch_manager.h"
 #include "document/tessaform_doc.h"
 #include "host/tf_vst.h"
-#include "parameters/patch_manager.h"
 #include "tests/support/param_patches.h"
 #include "tests/support/plugin_patches.h"
 

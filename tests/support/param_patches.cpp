@@ -8,8 +8,8 @@
 #include "document/container.h"
 #include "document/control.h"
 #include "document/module_factory.h"
+#include "document/patch_manager.h"
 #include "document/plug.h"
-#include "parameters/patch_manager.h"
 
 namespace tf::param_test {
 

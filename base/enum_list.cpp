@@ -1,4 +1,4 @@
-#include "modules/enum_list.h"
+#include "base/enum_list.h"
 
 #include <algorithm>
 #include <climits>

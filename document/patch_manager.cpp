@@ -1,13 +1,13 @@
-#include "parameters/patch_manager.h"
+#include "document/patch_manager.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/pin_types.h"
 #include "document/cug.h"
 #include "document/doc_ob.h"
+#include "document/engine_pins.h"
 #include "document/plug.h"
-#include "engine/graph_module_maker.h"
-#include "modules/pin_types.h"
 
 namespace tf {
 

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "modules/pin_types.h"
+#include "base/pin_types.h"
 
 namespace tf {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/generic_iterator.h"
+#include "base/generic_iterator.h"
 
 namespace tf {
 

@@ -1,6 +1,6 @@
-#include "modules/interface_object.h"
+#include "base/interface_object.h"
 
-#include "document/message_box.h"
+#include "base/message_box.h"
 
 namespace tf {
 

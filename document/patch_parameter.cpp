@@ -1,14 +1,14 @@
-#include "parameters/patch_parameter.h"
+#include "document/patch_parameter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/enum_list.h"
+#include "base/pin_types.h"
+#include "document/patch_manager.h"
 #include "document/plug.h"
-#include "modules/enum_list.h"
-#include "modules/pin_types.h"
-#include "parameters/patch_manager.h"
 
 namespace tf {
 
