@@ -6,6 +6,7 @@
 #include <map>
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/line.h"
 #include "document/module_registry.h"
 #include "document/panel_box.h"
@@ -167,6 +168,7 @@ private:
             if (auto* u2 = dynamic_cast<CUG2*>(&m)) u2->panel_rect = to_rect(st);
             else if (auto* p2 = dynamic_cast<CPlugin2*>(&m)) p2->panel_rect = to_rect(st);
             else if (auto* c = dynamic_cast<CContainer*>(&m)) c->panel_rect = to_rect(st);
+            else if (auto* ctl = dynamic_cast<CControl*>(&m)) ctl->panel_rect = to_rect(st);
             else throw PatchTextError(st.line, "this module class has no panel-rect");
         } else if (key == "library") {
             auto* p = dynamic_cast<CPlugin*>(&m);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/container.h"
+#include "document/control.h"
 #include "document/line.h"
 #include "document/module_registry.h"
 #include "document/panel_box.h"
@@ -157,6 +158,9 @@ private:
             b.push_back(statement({word("library"), quoted(p->library_name)}));
         if (auto* p2 = dynamic_cast<const CPlugin2*>(&m); p2 && !(p2->panel_rect == DocRect{}))
             add_rect(b, "panel-rect", p2->panel_rect);
+        // A control's place on the panel (a new one sits at 0 0 10 10).
+        if (auto* ctl = dynamic_cast<const CControl*>(&m); ctl && !(ctl->panel_rect == DocRect{0, 0, 10, 10}))
+            add_rect(b, "panel-rect", ctl->panel_rect);
     }
 
     void pins(const CUG& m, std::vector<TextStatement>& b) {

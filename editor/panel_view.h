@@ -16,4 +16,7 @@ Size panel_size(const CContainer& container);
 // The panel view of `container`, which must outlive it.
 std::unique_ptr<WindowContent> make_panel_view(CContainer& container);
 
+// Gives a panel view made above another window size.
+void resize_panel_view(WindowContent& view, Size size);
+
 }  // namespace tf

@@ -8,6 +8,7 @@ int run_info(int argc, char** argv);
 int run_render(int argc, char** argv);
 int run_bundle(int argc, char** argv);
 int run_example(int argc, char** argv);
+int run_panel(int argc, char** argv);
 
 const std::vector<ToolCommand>& tool_commands() {
     static const std::vector<ToolCommand> commands = {
@@ -17,6 +18,7 @@ const std::vector<ToolCommand>& tool_commands() {
         {"render", "render a VST 2 plug-in's (or a patch's) output to a WAV file", run_render},
         {"bundle", "make a VST 2 plug-in that carries a patch", run_bundle},
         {"example", "write the example patch", run_example},
+        {"panel", "paint a plug-in's (or a patch's) panel to a PNG image", run_panel},
     };
     return commands;
 }

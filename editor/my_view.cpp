@@ -1,0 +1,43 @@
+#include "editor/my_view.h"
+
+#include "document/container.h"
+#include "editor/paint_context.h"
+#include "editor/panel_skin.h"
+#include "editor/visual_factory.h"
+
+namespace tf {
+
+CMyView::CMyView(CContainer& container, int view_kind, std::shared_ptr<const PanelSkin> skin)
+    : container_(container), view_kind_(view_kind), skin_(std::move(skin)) {
+    set_document_object(&container);
+    populate();
+}
+
+const PanelSkin& CMyView::skin() const { return skin_ ? *skin_ : CVisualOb::skin(); }
+
+void CMyView::populate() {
+    for (const auto& child : container_.children)
+        if (auto v = make_visual(*child, view_kind_)) add_child(std::move(v));
+}
+
+void CMyView::rebuild() {
+    const bool was_open = is_open();
+    clear_children();
+    populate();
+    if (was_open) open();
+    invalidate();
+}
+
+void CMyView::open() {
+    CVisualOb::open();
+    // Widgets know their size once open (skin images and fonts are at hand).
+    for (const auto& c : children_)
+        if (c->flags & VF_RESIZE_TO_CONTENT) c->fit_to_content();
+}
+
+void CMyView::paint_self(PaintContext& dc) {
+    const PanelSkin& s = skin();
+    if (!s.draw_background(dc)) dc.fill_rect(dc.clip(), s.window_colour());
+}
+
+}  // namespace tf

@@ -1,0 +1,35 @@
+#pragma once
+// CMyView: the panel of one container. It lists the panel visuals of the
+// container's objects, in the container's order, and paints the skin's
+// background behind them. It holds the skin its container names.
+
+#include <memory>
+
+#include "editor/visual_ob.h"
+
+namespace tf {
+
+class CContainer;
+
+class CMyView : public CVisualOb {
+public:
+    CMyView(CContainer& container, int view_kind, std::shared_ptr<const PanelSkin> skin);
+
+    CContainer& container() const { return container_; }
+    int view_kind() const { return view_kind_; }
+
+    const PanelSkin& skin() const override;
+    // Builds the visuals of every object again (after the patch changed).
+    void rebuild();
+    void open() override;
+    void paint_self(PaintContext& dc) override;
+
+private:
+    void populate();
+
+    CContainer& container_;
+    int view_kind_;
+    std::shared_ptr<const PanelSkin> skin_;
+};
+
+}  // namespace tf

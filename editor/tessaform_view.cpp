@@ -1,0 +1,191 @@
+#include "editor/tessaform_view.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "editor/paint_context.h"
+#include "editor/panel_skin.h"
+
+namespace tf {
+
+CTessaformViewBase::CTessaformViewBase(int view_kind) : view_kind_(view_kind) {
+    flags |= VF_TOP_VIEW;
+    tile_surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(tile_.data()),
+                                                       CAIRO_FORMAT_RGB24, TILE, TILE, TILE * 4);
+}
+
+CTessaformViewBase::~CTessaformViewBase() {
+    // The tree's state lives here: the children leave while it still exists.
+    clear_children();
+    cairo_surface_destroy(tile_surface_);
+}
+
+void CTessaformViewBase::set_content(std::unique_ptr<CVisualOb> view) {
+    clear_children();
+    if (!view) return;
+    view->rect = Rect::of({}, view->rect.size());
+    add_child(std::move(view));
+    invalidate();
+}
+
+void CTessaformViewBase::attach(WindowServices* services) {
+    // An offscreen render attaches no services: the tree opens all the same.
+    tree_.services = services;
+    if (!is_open()) open();
+    invalidate();
+}
+
+void CTessaformViewBase::paint(const Rect& area, const TileSink& out) {
+    const Rect todo = area.intersection(Rect::of({}, rect.size()));
+    if (todo.empty()) return;
+    // Tiles sit on multiples of the tile size, so a region painted twice is
+    // painted the same way both times.
+    const int first_x = todo.left - (todo.left % TILE);
+    const int first_y = todo.top - (todo.top % TILE);
+    for (int y = first_y; y < todo.bottom; y += TILE) {
+        for (int x = first_x; x < todo.right; x += TILE) {
+            const Rect tile_area = Rect{x, y, x + TILE, y + TILE}.intersection(todo);
+            if (tile_area.empty()) continue;
+            {
+                // The tile's pixel (0, 0) is tile_area's corner.
+                PaintContext dc(tile_.data(), TILE, tile_area, tile_surface_);
+                dc.fill_rect(Rect::of({}, rect.size()), skin().window_colour());
+                CVisualOb::paint(dc);
+            }
+            ++tiles_painted_;
+            out(tile_area, tile_.data(), TILE);
+        }
+    }
+}
+
+MouseEvent CTessaformViewBase::local(const MouseEvent& e, const CVisualOb& target) {
+    MouseEvent l = e;
+    const Point o = target.window_origin();
+    l.at = {e.at.x - o.x, e.at.y - o.y};
+    return l;
+}
+
+void CTessaformViewBase::mouse(const MouseEvent& e) {
+    if (CVisualOb* c = tree_.captured_object) {
+        // A captured object has the mouse to itself; no menu meanwhile.
+        switch (e.kind) {
+            case MouseEvent::DOWN:
+                if (e.button == MouseEvent::LEFT) c->mouse_down(local(e, *c));
+                break;
+            case MouseEvent::UP: c->mouse_up(local(e, *c)); break;
+            case MouseEvent::MOVE: c->mouse_move(local(e, *c)); break;
+            case MouseEvent::WHEEL: c->wheel(local(e, *c)); break;
+        }
+        return;
+    }
+    const Point p{e.at.x - rect.left, e.at.y - rect.top};
+    CVisualOb* target = nullptr;
+    for (const auto& child : children_)
+        if (child->rect.contains(p) && (target = child->hit({p.x - child->rect.left, p.y - child->rect.top}))) break;
+    if (e.kind == MouseEvent::DOWN && e.button == MouseEvent::RIGHT) {
+        context_menu(e);
+        return;
+    }
+    if (e.kind == MouseEvent::DOWN && e.button == MouseEvent::LEFT) tree_.last_mouse_down = e.at;
+    if (!target) {
+        // A click on nothing takes the focus away from whatever had it.
+        if (e.kind == MouseEvent::DOWN && tree_.focused_object) {
+            CVisualOb* old = tree_.focused_object;
+            tree_.focused_object = nullptr;
+            old->lose_focus();
+            old->invalidate();
+        }
+        return;
+    }
+    switch (e.kind) {
+        case MouseEvent::DOWN:
+            if (e.button == MouseEvent::LEFT) target->mouse_down(local(e, *target));
+            break;
+        case MouseEvent::UP: target->mouse_up(local(e, *target)); break;
+        case MouseEvent::MOVE: target->mouse_move(local(e, *target)); break;
+        case MouseEvent::WHEEL: target->wheel(local(e, *target)); break;
+    }
+}
+
+void CTessaformViewBase::context_menu(const MouseEvent& e) {
+    const Point p{e.at.x - rect.left, e.at.y - rect.top};
+    CVisualOb* target = nullptr;
+    for (const auto& child : children_)
+        if (child->rect.contains(p) && (target = child->hit({p.x - child->rect.left, p.y - child->rect.top}))) break;
+    if (!target) target = children_.empty() ? nullptr : children_.front().get();
+    if (!target) return;
+    tree_.last_mouse_down = e.at;
+    tree_.menu_target = target;
+    target->select();
+    // Objects flagged for it let their parent fill the menu.
+    CVisualOb* filler = target;
+    while ((filler->flags & VF_FORWARD_MENU) && filler->parent()) filler = filler->parent();
+    std::vector<MenuItem> items;
+    filler->add_menu_items(items);
+    if (items.empty() || !tree_.services) {
+        tree_.menu_target = nullptr;
+        return;
+    }
+    tree_.menu_target = filler;
+    tree_.services->show_menu(e.at, items, [this](int id) {
+        CVisualOb* t = tree_.menu_target;
+        tree_.menu_target = nullptr;
+        if (!t) return;
+        const Point o = t->window_origin();
+        t->command(id, {tree_.last_mouse_down.x - o.x, tree_.last_mouse_down.y - o.y});
+    });
+}
+
+void CTessaformViewBase::key(const KeyEvent& e) {
+    if (e.kind == KeyEvent::DOWN && (e.key == Key::TAB || e.key == Key::ENTER)) {
+        // The focused object may keep Enter (a text box ending an edit does
+        // its own work first, then lets the focus move on).
+        if (!(e.key == Key::ENTER && tree_.focused_object && tree_.focused_object->key_down(e)))
+            move_focus(e.key == Key::TAB && (e.modifiers & MOD_SHIFT));
+        return;
+    }
+    CVisualOb* target = tree_.focused_object ? tree_.focused_object : this;
+    switch (e.kind) {
+        case KeyEvent::DOWN: target->key_down(e); break;
+        case KeyEvent::UP: target->key_up(e); break;
+        case KeyEvent::CHARACTER: target->character(e); break;
+    }
+}
+
+namespace {
+
+// Objects reached by Tab, in the order Tab visits them: siblings by their
+// tab order (ties in list order), each object before its own children.
+void collect_navigable(CVisualOb& v, std::vector<CVisualOb*>& out) {
+    if (v.tab_order >= 0 && v.is_focusable()) out.push_back(&v);
+    std::vector<CVisualOb*> kids;
+    for (const auto& c : v.children()) kids.push_back(c.get());
+    std::stable_sort(kids.begin(), kids.end(), [](const CVisualOb* a, const CVisualOb* b) {
+        // Objects outside the Tab order keep their place after those in it.
+        const unsigned ka = static_cast<unsigned>(a->tab_order), kb = static_cast<unsigned>(b->tab_order);
+        return ka < kb;
+    });
+    for (CVisualOb* k : kids) collect_navigable(*k, out);
+}
+
+}  // namespace
+
+void CTessaformViewBase::move_focus(bool backwards) {
+    std::vector<CVisualOb*> order;
+    collect_navigable(*this, order);
+    if (order.empty()) return;
+    const auto it = std::find(order.begin(), order.end(), tree_.focused_object);
+    std::size_t next;
+    if (it == order.end())
+        next = backwards ? order.size() - 1 : 0;
+    else {
+        const std::size_t at = static_cast<std::size_t>(it - order.begin());
+        next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+    }
+    order[next]->select();
+}
+
+}  // namespace tf

@@ -1,0 +1,58 @@
+#pragma once
+// CTessaformViewBase: the top of a panel tree, the object a window shows.
+// It paints the tree tile by tile, routes the window's mouse and keys to the
+// objects of the tree, and keeps the area that needs repainting. Editor
+// thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "editor/visual_ob.h"
+#include "editor/visual_tree.h"
+#include "editor/window_content.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace tf {
+
+class CTessaformViewBase : public CVisualOb, public WindowContent {
+public:
+    static constexpr int TILE = 128;
+    static constexpr int VIEW_KIND_PANEL = 128;
+
+    explicit CTessaformViewBase(int view_kind = VIEW_KIND_PANEL);
+    ~CTessaformViewBase() override;
+
+    int view_kind() const { return view_kind_; }
+    // The view's one child: the panel of the main container.
+    void set_content(std::unique_ptr<CVisualOb> view);
+    // Tiles painted since construction (for measuring).
+    std::uint64_t tiles_painted() const { return tiles_painted_; }
+
+    // WindowContent
+    Size content_size() const override { return rect.size(); }
+    void paint(const Rect& area, const TileSink& out) override;
+    Rect take_dirty() override { return tree_.take_dirty(); }
+    void mouse(const MouseEvent& event) override;
+    void key(const KeyEvent& event) override;
+    void attach(WindowServices* services) override;
+
+    // Moves the keyboard focus to the next (or previous) object reached by Tab.
+    void move_focus(bool backwards);
+
+protected:
+    VisualTree* own_tree() const override { return &tree_; }
+
+private:
+    void context_menu(const MouseEvent& event);
+    static MouseEvent local(const MouseEvent& e, const CVisualOb& target);
+
+    int view_kind_;
+    mutable VisualTree tree_;
+    alignas(16) std::array<std::uint32_t, TILE * TILE> tile_{};
+    cairo_surface_t* tile_surface_ = nullptr;
+    std::uint64_t tiles_painted_ = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,48 @@
+#pragma once
+// The state one panel tree shares: which object has the keyboard focus,
+// which holds the mouse capture, what needs repainting, and the window's
+// services. Each open editor has its own, so two plug-in instances in one
+// host never see each other's focus. Editor thread only.
+
+#include <cstdint>
+
+#include "editor/geometry.h"
+#include "editor/window_content.h"
+
+namespace tf {
+
+class CVisualOb;
+
+class VisualTree {
+public:
+    // Two mouse-downs closer than this make a double click.
+    static constexpr std::uint32_t DOUBLE_CLICK_MS = 200;
+
+    CVisualOb* focused_object = nullptr;
+    CVisualOb* captured_object = nullptr;
+    CVisualOb* menu_target = nullptr;
+    Point last_mouse_down;
+    std::uint32_t last_mouse_down_time = 0;
+    bool had_mouse_down = false;
+    bool drag_moved = false;
+    WindowServices* services = nullptr;
+
+    void invalidate(const Rect& window_area) { dirty_ = dirty_.united(window_area); }
+    Rect take_dirty() {
+        const Rect d = dirty_;
+        dirty_ = {};
+        return d;
+    }
+
+    // A visual going away must not stay focused, captured or targeted.
+    void forget(const CVisualOb* v) {
+        if (focused_object == v) focused_object = nullptr;
+        if (captured_object == v) captured_object = nullptr;
+        if (menu_target == v) menu_target = nullptr;
+    }
+
+private:
+    Rect dirty_;
+};
+
+}  // namespace tf
