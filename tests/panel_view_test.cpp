@@ -1,0 +1,150 @@
+// The panel of a container painted offscreen: where the group frame, the
+// titles and the readouts land, that tiles join seamlessly, and that a value
+// change repaints only what shows it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "document/container.h"
+#include "document/control.h"
+#include "document/module_factory.h"
+#include "document/module_registry.h"
+#include "document/panel_box.h"
+#include "editor/panel_box_wnd.h"
+#include "editor/panel_skin.h"
+#include "editor/panel_snapshot.h"
+#include "editor/panel_view.h"
+
+namespace tf {
+namespace {
+
+int luminance(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; }
+
+// Pixels in `r` that differ clearly from `background`.
+int marked_pixels(const PanelImage& img, const Rect& r, std::uint32_t background) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (std::abs(luminance(img.at(x, y)) - luminance(background)) > 40) ++n;
+    return n;
+}
+
+class PanelView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        container = std::unique_ptr<CContainer>(dynamic_cast<CContainer*>(create_document_object("Container").release()));
+        container->panel_window_rect = {0, 0, 320, 240};
+        auto box = std::make_unique<CPanelBox2>();
+        box->title = "Filter";
+        box->rect = {10, 10, 210, 200};
+        group = box.get();
+        container->add_object(std::move(box));
+        slider = add_slider("Cutoff", {20, 40, 80, 100});
+    }
+
+    CControl* add_slider(const std::string& title, DocRect at) {
+        auto made = create_document_object("Slider");
+        auto* control = dynamic_cast<CControl*>(made.get());
+        EXPECT_NE(control, nullptr);
+        const Module_Info* type = control->module_type();
+        for (std::size_t i = 0; i < type->declarations.size(); ++i)
+            create_pin(*control, static_cast<int>(i), type->declarations[i]);
+        control->title = title;
+        control->panel_rect = at;
+        control->open(false);
+        container->add_object(std::move(made));
+        return control;
+    }
+
+    std::unique_ptr<WindowContent> open_view() {
+        auto v = make_panel_view(*container);
+        v->attach(nullptr);
+        return v;
+    }
+
+    std::unique_ptr<CContainer> container;
+    CPanelBox2* group = nullptr;
+    CControl* slider = nullptr;
+};
+
+TEST_F(PanelView, TheGroupFrameAndTheTitlesAreWhereTheirRectanglesSay) {
+    auto view = open_view();
+    EXPECT_EQ(view->content_size(), (Size{320, 240}));
+    const PanelImage img = snapshot(*view);
+    const std::uint32_t bg = PanelSkin::fallback().window_colour();
+    // Outside everything: the background.
+    EXPECT_EQ(img.at(300, 230), bg);
+    EXPECT_EQ(marked_pixels(img, {230, 10, 320, 240}, bg), 0);
+    // The frame's left and bottom edges run along the group's rectangle.
+    EXPECT_GT(marked_pixels(img, {10, 60, 14, 190}, bg), 100);
+    EXPECT_GT(marked_pixels(img, {40, 196, 200, 200}, bg), 100);
+    // The title sits in the top edge, the control's title at its corner.
+    EXPECT_GT(marked_pixels(img, {20, 10, 70, 26}, bg), 20);
+    EXPECT_GT(marked_pixels(img, {20, 40, 70, 56}, bg), 20);
+    // Between the frame and the control: nothing.
+    EXPECT_EQ(marked_pixels(img, {100, 60, 180, 180}, bg), 0);
+}
+
+TEST_F(PanelView, PaintingInPiecesGivesTheSamePictureAsPaintingAtOnce) {
+    auto view = open_view();
+    const PanelImage whole = snapshot(*view);
+    PanelImage pieces{whole.size, std::vector<std::uint32_t>(whole.pixels.size(), 0)};
+    std::mt19937 rng(5);
+    // Random strips in both directions, then the whole to fill any gap.
+    for (int i = 0; i < 60; ++i) {
+        const int x = static_cast<int>(rng() % 320), y = static_cast<int>(rng() % 240);
+        paint_into(*view, {x, y, x + 1 + static_cast<int>(rng() % 90), y + 1 + static_cast<int>(rng() % 70)}, pieces);
+    }
+    for (int y = 0; y < 240; y += 17)
+        for (int x = 0; x < 320; x += 23) paint_into(*view, {x, y, x + 23, y + 17}, pieces);
+    EXPECT_EQ(pieces.pixels, whole.pixels);
+}
+
+TEST_F(PanelView, AValueChangeRepaintsTheReadoutAndNothingElse) {
+    auto view = open_view();
+    view->take_dirty();
+    const PanelImage before = snapshot(*view);
+    slider->set_value_text("7.5");
+    const Rect dirty = view->take_dirty();
+    ASSERT_FALSE(dirty.empty());
+    // Inside the control's place, well away from the group's title.
+    EXPECT_GE(dirty.left, 20);
+    EXPECT_GE(dirty.top, 40);
+    EXPECT_LE(dirty.right, 120);
+    EXPECT_LE(dirty.bottom, 140);
+    const PanelImage after = snapshot(*view);
+    int changed = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (before.at(x, y) != after.at(x, y)) {
+                ++changed;
+                EXPECT_TRUE(dirty.contains({x, y})) << "changed outside the repainted area at " << x << "," << y;
+            }
+    EXPECT_GT(changed, 10) << "the readout shows the new value";
+}
+
+TEST_F(PanelView, AGroupTakesTheMouseOnlyOnItsFrameBand) {
+    CPanelBoxWnd frame(*group);
+    const Rect band = frame.frame_rect();
+    struct Case {
+        Point at;
+        bool hit;
+    } cases[] = {
+        {{100, 100}, false},                          // inside: the widgets behind get it
+        {{2, 100}, true},                             // left band
+        {{198, 100}, true},                           // right band
+        {{100, band.bottom - 2}, true},               // bottom band
+        {{100, band.top + 2}, true},                  // top band
+        {{100, band.top - 1}, false},                 // above the line, beside the title
+        {{CPanelBoxWnd::BAND + 1, 100}, false},       // just inside the band
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(frame.hit(k.at) == &frame, k.hit) << k.at.x << "," << k.at.y;
+}
+
+}  // namespace
+}  // namespace tf
