@@ -170,6 +170,17 @@ private:
             else if (auto* c = dynamic_cast<CContainer*>(&m)) c->panel_rect = to_rect(st);
             else if (auto* ctl = dynamic_cast<CControl*>(&m)) ctl->panel_rect = to_rect(st);
             else throw PatchTextError(st.line, "this module class has no panel-rect");
+        } else if (key == "values") {
+            // A control's stored values: one text for every program, or
+            // one per program from the first.
+            auto* ctl = dynamic_cast<CControl*>(&m);
+            if (!ctl) throw PatchTextError(st.line, "only controls have values");
+            if (st.size() < 2) throw PatchTextError(st.line, "'values' takes at least 1 value");
+            if (st.size() - 1 > static_cast<std::size_t>(ctl->slot_count))
+                throw PatchTextError(st.line, "more values than programs");
+            const int given = static_cast<int>(st.size()) - 1;
+            for (int p = 0; p < (given == 1 ? ctl->slot_count : given); ++p)
+                ctl->write_value(p, st.word(given == 1 ? 1 : p + 1));
         } else if (key == "library") {
             auto* p = dynamic_cast<CPlugin*>(&m);
             if (!p) throw PatchTextError(st.line, "only module-library classes have a library");

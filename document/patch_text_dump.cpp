@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "document/container.h"
@@ -31,6 +32,42 @@ TextStatement statement(std::initializer_list<TextToken> tokens) {
     TextStatement st;
     st.tokens.assign(tokens.begin(), tokens.end());
     return st;
+}
+
+// A control's stored value for a program, exactly (numbers as they read back).
+std::string control_value(const CControl& c, int program) {
+    char text[64];
+    switch (c.value_kind) {
+        case CControl::KIND_TEXT: return c.read_value(program);
+        case CControl::KIND_INTEGER: return std::to_string(c.int_value(program));
+        default: {
+            // The shortest text that reads back as the same double.
+            const double v = c.double_value(program);
+            for (int digits = 15; digits <= 17; ++digits) {
+                std::snprintf(text, sizeof text, "%.*g", digits, v);
+                if (std::strtod(text, nullptr) == v) break;
+            }
+            return text;
+        }
+    }
+}
+
+// "values": one text when every program holds the same, else one per
+// program; nothing when every program holds what a new control holds.
+void add_control_values(std::vector<TextStatement>& out, const CControl& c) {
+    if (c.slot_count < 1) return;
+    const std::string first = control_value(c, 0);
+    bool same = true;
+    for (int p = 1; p < c.slot_count && same; ++p) same = control_value(c, p) == first;
+    if (same) {
+        const CControl fresh(c.value_kind);
+        if (first == control_value(fresh, 0)) return;
+        out.push_back(statement({word("values"), quoted(first)}));
+        return;
+    }
+    TextStatement st = statement({word("values")});
+    for (int p = 0; p < c.slot_count; ++p) st.tokens.push_back(quoted(control_value(c, p)));
+    out.push_back(std::move(st));
 }
 
 void add_rect(std::vector<TextStatement>& out, const char* key, const DocRect& r) {
@@ -161,6 +198,7 @@ private:
         // A control's place on the panel (a new one sits at 0 0 10 10).
         if (auto* ctl = dynamic_cast<const CControl*>(&m); ctl && !(ctl->panel_rect == DocRect{0, 0, 10, 10}))
             add_rect(b, "panel-rect", ctl->panel_rect);
+        if (auto* ctl = dynamic_cast<const CControl*>(&m)) add_control_values(b, *ctl);
     }
 
     void pins(const CUG& m, std::vector<TextStatement>& b) {

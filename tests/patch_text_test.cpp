@@ -9,6 +9,7 @@
 
 #include "base/message_box.h"
 #include "document/container.h"
+#include "document/control.h"
 #include "document/line.h"
 #include "document/module_factory.h"
 #include "document/panel_box.h"
@@ -77,6 +78,13 @@ std::unique_ptr<CTessaformDocVST> sample_patch() {
     static_cast<CPanelBox2*>(group.get())->title = "Controls";
     static_cast<CPanelBox2*>(group.get())->rect = {5, 5, 50, 50};
     main->add_object(std::move(group));
+    // Controls: their place on the panel and a value per program.
+    auto* knob = add<CControl>(*main, "Slider");
+    knob->title = "Cutoff";
+    knob->panel_rect = {20, 30, 80, 90};
+    for (int p = 0; p < knob->slot_count; ++p) knob->write_value(p, std::to_string(p % 7) + ".25");
+    auto* fixed = add<CControl>(*main, "Slider");
+    for (int p = 0; p < fixed->slot_count; ++p) fixed->write_value(p, "0.1");
     auto portal = create_document_object("Sub Panel");
     static_cast<CPortal*>(portal.get())->target = "Inner";
     main->add_object(std::move(portal));
@@ -104,7 +112,9 @@ TEST(PatchText, TextShowsModulesPinsAndWiresByName) {
     for (const char* expected : {"plugin_id \"TfT1\"", "vendor_name \"Caf\\xE9 Audio\"", "module float_adder",
                                  "title \"Sum \\\"one\\\"\"", "pin \"In\" value \"2.5\"", "disabled",
                                  "rect 10 20 110 80", "module io_mod", "wire float_adder",
-                                 "panel-group {", "target \"Inner\"", "skin \"dark\""}) {
+                                 "panel-group {", "target \"Inner\"", "skin \"dark\"",
+                                 "panel-rect 20 30 80 90", "values \"0.1\"",
+                                 "values \"0.25\" \"1.25\" \"2.25\""}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }
@@ -140,6 +150,8 @@ TEST(PatchText, ErrorsNameTheLine) {
         {"tessaform-patch 95610\nroot r \"Container\" {\n  module a \"Float Adder\"\n  wire a.@9 -> a.@0\n}\n", 4,
          "no pin @9"},
         {"tessaform-patch 95610\nroot r \"Container\" {\n", 2, "missing '}'"},
+        {"tessaform-patch 95610\nroot r \"Container\" {\n  module a \"Float Adder\" {\n    values \"1\"\n  }\n}\n", 4,
+         "only controls have values"},
     };
     for (const auto& c : cases) {
         try {
