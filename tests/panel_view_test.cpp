@@ -12,7 +12,6 @@
 #include "document/container.h"
 #include "document/control.h"
 #include "document/module_factory.h"
-#include "document/module_registry.h"
 #include "document/panel_box.h"
 #include "editor/panel_box_wnd.h"
 #include "editor/panel_skin.h"
@@ -50,12 +49,8 @@ protected:
         auto made = create_document_object("Slider");
         auto* control = dynamic_cast<CControl*>(made.get());
         EXPECT_NE(control, nullptr);
-        const Module_Info* type = control->module_type();
-        for (std::size_t i = 0; i < type->declarations.size(); ++i)
-            create_pin(*control, static_cast<int>(i), type->declarations[i]);
         control->title = title;
         control->panel_rect = at;
-        control->open(false);
         container->add_object(std::move(made));
         return control;
     }
