@@ -1,5 +1,7 @@
 #include "editor/my_view.h"
 
+#include <algorithm>
+
 #include "document/container.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
@@ -33,6 +35,15 @@ void CMyView::open() {
     // Widgets know their size once open (skin images and fonts are at hand).
     for (const auto& c : children_)
         if (c->flags & VF_RESIZE_TO_CONTENT) c->fit_to_content();
+}
+
+Size CMyView::content_size() const {
+    Size s{};
+    for (const auto& c : children_) {
+        s.width = std::max(s.width, c->rect.right);
+        s.height = std::max(s.height, c->rect.bottom);
+    }
+    return s;
 }
 
 void CMyView::paint_self(PaintContext& dc) {

@@ -22,6 +22,8 @@ public:
     // Builds the visuals of every object again (after the patch changed).
     void rebuild();
     void open() override;
+    // The panel's extent: what its visuals cover, from its corner.
+    Size content_size() const override;
     void paint_self(PaintContext& dc) override;
 
 private:

@@ -72,6 +72,13 @@ void CVisualOb::mouse_down(const MouseEvent& e) {
     select();
 }
 
+void CVisualOb::wheel(const MouseEvent& e) {
+    if (!parent_) return;
+    MouseEvent up = e;
+    up.at = {e.at.x + rect.left, e.at.y + rect.top};
+    parent_->wheel(up);
+}
+
 void CVisualOb::select() {
     VisualTree* t = tree();
     if (!t || !is_focusable() || t->focused_object == this) return;

@@ -73,7 +73,8 @@ public:
     virtual void mouse_down(const MouseEvent& e);
     virtual void mouse_up(const MouseEvent&) {}
     virtual void mouse_move(const MouseEvent&) {}
-    virtual void wheel(const MouseEvent&) {}
+    // Unhandled wheel turns go up to the parent (a scrolled area takes them).
+    virtual void wheel(const MouseEvent& e);
     virtual void double_click(const MouseEvent&) {}
     virtual bool key_down(const KeyEvent&) { return false; }
     virtual bool key_up(const KeyEvent&) { return false; }
@@ -91,7 +92,7 @@ public:
     Point to_window(Point p) const;
 
     // Painting: the object, then its children from the last to the first.
-    void paint(PaintContext& dc);
+    virtual void paint(PaintContext& dc);
     virtual void paint_self(PaintContext&) {}
     // Marks the whole object (or part of it, own coordinates) for repaint.
     void invalidate();
