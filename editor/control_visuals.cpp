@@ -54,7 +54,8 @@ void add_slider_widgets(CControl& c, CGroup& g) {
     const int appearance = pin_int(c, "Appearance", 1);
     int row = 1;
     if (const char* image = slider_image(appearance); *image) {
-        auto widget = std::make_unique<CMyBmpCtrl>(image, &c);
+        auto widget = std::make_unique<CMyBmpCtrl>(image, std::make_unique<control_mapper_bmc_param>(c));
+        widget->toggle = appearance == 5 || appearance == 9;
         widget->tab_order = 1;
         g.add(std::move(widget), row++, 0);
     }

@@ -14,6 +14,10 @@ class PaintContext;
 
 class PanelSkin {
 public:
+    // How the mouse moves a bitmap widget, as its image says.
+    enum MouseResponse { RESPONSE_VERTICAL = 0, RESPONSE_HORIZONTAL = 1, RESPONSE_CLICK = 2, RESPONSE_ROTARY = 3,
+                         RESPONSE_STEPPED = 4 };
+
     virtual ~PanelSkin() = default;
     // A skin with no files: the system's colours and a plain style.
     static const PanelSkin& fallback();
@@ -29,6 +33,7 @@ public:
     // Draws the frame of the image that shows position 0…100 at (0, 0) of
     // the current coordinates; nothing when the skin has no such image.
     virtual void draw_widget(PaintContext&, std::string_view, float) const {}
+    virtual int mouse_response(std::string_view) const { return RESPONSE_VERTICAL; }
     // Draws the panel background over the clip area; false when the skin
     // has no background image (the window colour then shows).
     virtual bool draw_background(PaintContext&) const { return false; }
