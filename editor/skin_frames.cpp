@@ -12,7 +12,8 @@ int skin_position_step(double position) {
 }
 
 int animated_frame_index(double position, int last_frame) {
-    return (skin_position_step(position) * last_frame + 50) / 100;
+    // In 64 bits: a stored last frame index may be any int.
+    return static_cast<int>((skin_position_step(position) * static_cast<long long>(last_frame) + 50) / 100);
 }
 
 int rotary_frame_index(double mapper_value, double start, double range, int last_frame) {
@@ -21,7 +22,7 @@ int rotary_frame_index(double mapper_value, double start, double range, int last
     if (m < 0.0) m += 1.0;
     else if (m > 1.0) m -= 1.0;
     m = std::clamp(m, 0.0, 1.0);
-    const long index = std::lround(m * (last_frame + 1));
+    const long long index = std::llround(m * (static_cast<double>(last_frame) + 1.0));
     return index > last_frame || index < 0 ? 0 : static_cast<int>(index);
 }
 

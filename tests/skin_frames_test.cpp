@@ -18,7 +18,7 @@ TEST(SkinFrames, AnimatedFrameIndex) {
     };
     for (const Case c : {Case{50, 49, 25}, Case{0, 49, 0}, Case{100, 49, 49}, Case{99.6, 49, 49}, Case{49.5, 49, 25},
                          Case{49.4, 49, 24}, Case{-20, 49, 0}, Case{250, 49, 49}, Case{NAN, 49, 0}, Case{100, 0, 0},
-                         Case{1, 99, 1}, Case{50, -1, 0}}) {
+                         Case{1, 99, 1}, Case{50, -1, 0}, Case{100, 2147483647, 2147483647}}) {
         EXPECT_EQ(animated_frame_index(c.position, c.last), c.index) << c.position << " of " << c.last;
     }
 }
@@ -38,6 +38,7 @@ TEST(SkinFrames, RotaryFrameIndex) {
              Case{1.0, 0.0, 1.0, 7, 0},     // m 1: index 8, beyond the last frame
              Case{0.3, 0.0, 0.0, 7, 0},     // no range
              Case{1.0, 2.0, 1.0, 7, 0},     // m 3 wraps to 2, clamped to 1: beyond the last
+             Case{0.5, 0.0, 1.0, 2147483646, 1073741824},  // a stored index of any size
          }) {
         EXPECT_EQ(rotary_frame_index(c.value, c.start, c.range, c.last), c.index)
             << c.value << " " << c.start << " " << c.range;
