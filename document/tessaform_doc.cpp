@@ -42,6 +42,7 @@ CTessaformDocVST::~CTessaformDocVST() { clear(); }
 
 void CTessaformDocVST::clear() {
     root_.reset();
+    skins_.clear();
     embedded_files.clear();
     leftovers_.clear();
 }
@@ -92,6 +93,7 @@ CTessaformDocVST::LoadResult CTessaformDocVST::load(std::span<const std::uint8_t
     stored_product_name = std::move(staged.stored_product_name);
     field21 = staged.field21;
     embedded_files = std::move(staged.embedded_files);
+    skins_.take_skins(staged.skins_);
     leftovers_ = std::move(staged.leftovers_);
     set_root(std::move(staged.root_));
     version = CURRENT_ARCHIVE_VERSION;
@@ -142,11 +144,9 @@ void CTessaformDocVST::read_header_and_root(CArchive& ar) {
             stored_product_name = ar.ReadText();  // the plug-in keeps its own product name empty
         }
         skin_flag = ar.ReadInt();
-        if (skin_flag != 0) {
-            // Embedded skins cannot be read by this build yet.
-            const bool skins_follow = v > 58 ? ar.ReadInt() >= 1 : true;
-            if (skins_follow) throw CArchiveException(ArchiveError::bad_class, "embedded skins");
-        }
+        // The stored skins fill the list before the root container, whose
+        // panel objects name them.
+        if (skin_flag != 0) skins_.read_stored(ar);
     }
     if (v > 95272) field21 = ar.ReadByte();
 
@@ -184,8 +184,10 @@ std::vector<std::uint8_t> CTessaformDocVST::write() const {
     ar.WriteText(vendor_name);
     ar.WriteText(field17);
     ar.WriteText(stored_product_name);
-    ar.WriteInt(skin_flag);
-    if (skin_flag != 0) ar.WriteInt(0);  // no skin records to follow
+    // Stored skins are written back; they need a non-zero flag to be read.
+    const std::int32_t flag = skin_flag == 0 && !skins_.stored_skins().empty() ? 1 : skin_flag;
+    ar.WriteInt(flag);
+    if (flag != 0) skins_.write_stored(ar);
     ar.WriteByte(field21);
     ar.WriteObject(root_.get());
     return ar.bytes();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/archive.h"
+#include "document/skin_list.h"
 
 namespace tf {
 
@@ -73,6 +74,11 @@ public:
     std::string stored_product_name;  // field 19; the plug-in's product_name stays empty
     std::uint8_t field21 = 0;
 
+    // The document's skins: those stored with the patch (written back by
+    // write) and those made on request from skin files. Editor thread.
+    SkinList& skins() { return skins_; }
+    const SkinList& skins() const { return skins_; }
+
     // Embedded files read from the header, until the application takes them.
     std::vector<std::unique_ptr<ArchiveObject>> embedded_files;
 
@@ -81,6 +87,7 @@ private:
     void read_header_and_root(CArchive& ar);
 
     std::unique_ptr<CContainer> root_;
+    SkinList skins_;
     // Objects the archive made that no owner adopted; kept alive because raw
     // pointers in the tree may still name them.
     std::vector<std::unique_ptr<ArchiveObject>> leftovers_;

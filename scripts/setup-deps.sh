@@ -9,7 +9,7 @@ packages=(
   libpng-dev zlib1g-dev
   # The editor: X11 windows, cairo for anti-aliased lines and text, fonts
   # whose metrics do not vary between machines.
-  libx11-dev libxext-dev libcairo2-dev fonts-dejavu-core fonts-liberation2
+  libx11-dev libxext-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   # The editor tests: a virtual X server, synthetic input, window listings.
   xvfb xdotool x11-utils libxtst-dev
   clang libclang-rt-14-dev

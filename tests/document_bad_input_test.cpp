@@ -77,7 +77,7 @@ TEST(DocumentBadInput, TruncatedPatchManagerRecordFailsTheLoad) {
     EXPECT_FALSE(result.ok);
 }
 
-TEST(DocumentBadInput, EmbeddedFilesAndSkinsCannotBeReadYet) {
+TEST(DocumentBadInput, EmbeddedFilesCannotBeReadYetAndMissingSkinsFail) {
     Record root = container_record(95610, {});
     CTessaformDocVST doc;
     {
@@ -87,11 +87,12 @@ TEST(DocumentBadInput, EmbeddedFilesAndSkinsCannotBeReadYet) {
     }
     {
         test::HeaderFields h;
+        // One skin counted but none stored: the bytes after the count are no skin.
         h.skin_flag = 1;
         h.skin_count = 1;
         auto result = doc.load(document_bytes(95610, root, h));
         EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("skin"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("archive"), std::string::npos) << result.error;
     }
     {
         // A skin flag with no skins, and an empty file list, read fine.

@@ -144,6 +144,7 @@ struct HeaderFields {
     std::string vendor = "Vendor";
     int skin_flag = 0;
     int skin_count = 0;
+    std::vector<Record> skin_records;  // written after the count (or alone before version 59)
     int embedded_count = 0;  // a non-zero count writes that many null references
     Record embedded;         // written after those null references when set
 };
@@ -185,6 +186,8 @@ inline std::vector<std::uint8_t> document_bytes(int v, const Record& root, const
         }
         ar.WriteInt(h.skin_flag);
         if (h.skin_flag != 0 && v > 58) ar.WriteInt(h.skin_count);
+        if (h.skin_flag != 0)
+            for (const auto& skin : h.skin_records) ar.WriteObject(skin.get());
     }
     if (v > 95272) ar.WriteByte(0);
     ar.WriteObject(root.get());
