@@ -23,8 +23,8 @@ struct Rect {
   int left, top, width, height;
 };
 
-// The groove and the scale, drawn along x when `vertical` is false and along y
-// when true; `travel_at(c)` is the handle centre at position c (0...100).
+// The groove and the scale, along y when `vertical`, else along x. Ticks mark
+// the handle's centre at every tenth of its travel.
 void paint_track(cairo_t* cr, bool vertical) {
   const double middle = track_breadth / 2.0;
   const double near = handle_length / 2.0;

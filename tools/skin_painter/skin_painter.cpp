@@ -1,6 +1,8 @@
 // tessaform_skin_painter OUT_DIR: paints the built-in skin "default" (images,
 // their descriptions and the text styles) into OUT_DIR.
 
+#include <cairo.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     tf::skin_painter::paint_buttons(out);
     tf::skin_painter::paint_indicators(out);
     tf::skin_painter::write_text_styles(out);
+    // Frees cairo's caches, so that leak checkers see a clean exit.
+    cairo_debug_reset_static_data();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tessaform_skin_painter: %s\n", error.what());
     return 1;

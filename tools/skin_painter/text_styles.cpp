@@ -1,6 +1,8 @@
-// The skin's text styles ("global.txt"). Each family list ends in families a
-// Debian system has (Liberation Sans and DejaVu Sans, DejaVu Sans Mono for
-// the text window), so that the panel looks the same wherever it is shown.
+// The skin's text styles ("global.txt"). The panel takes the first installed
+// family of each list. Liberation Sans comes first and Arial, which has the
+// same metrics, next, so that text lays out alike wherever the panel is shown;
+// every list ends in a family a Debian system has (DejaVu Sans, and DejaVu
+// Sans Mono for the text window).
 
 #include <string>
 #include <vector>
@@ -10,8 +12,8 @@
 namespace tf::skin_painter {
 namespace {
 
-constexpr const char* sans = "\"Segoe UI\", Arial, \"Liberation Sans\", \"DejaVu Sans\"";
-constexpr const char* mono = "Consolas, \"Liberation Mono\", \"DejaVu Sans Mono\"";
+constexpr const char* sans = "\"Liberation Sans\", Arial, Helvetica, \"DejaVu Sans\"";
+constexpr const char* mono = "Menlo, Consolas, \"DejaVu Sans Mono\"";
 
 struct TextStyle {
   const char* category;
