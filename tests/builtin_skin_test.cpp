@@ -201,13 +201,20 @@ TEST(BuiltinSkin, NamesAreSortedAndEachLooksUpItsOwnBytes) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
   size_t total = 0;
-  const unsigned char* previous = nullptr;
   for (const std::string& name : names) {
     const auto bytes = builtin_skin_file(name);
     ASSERT_TRUE(bytes.has_value()) << name;
-    EXPECT_NE(bytes->data(), previous) << name;
-    previous = bytes->data();
     total += bytes->size();
+    // Each name holds its own kind of content: images are PNG files, the
+    // descriptions and styles plain text.
+    const std::string content = text_of(*bytes);
+    if (name.ends_with(".png")) {
+      EXPECT_EQ(content.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+    } else {
+      EXPECT_TRUE(name.ends_with(".txt")) << name;
+      EXPECT_EQ(content.find('\0'), std::string::npos) << name;
+      EXPECT_NE(content.find('\n'), std::string::npos) << name;
+    }
   }
   // The whole set is compiled into the runtime as byte arrays: it stays small.
   EXPECT_LT(total, 300u * 1024u);
