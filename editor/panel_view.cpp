@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/container.h"
+#include "editor/document_panel_skin.h"
 #include "editor/my_view.h"
 #include "editor/panel_skin.h"
 #include "editor/tessaform_view.h"
@@ -18,7 +19,7 @@ std::unique_ptr<WindowContent> make_panel_view(CContainer& container) {
     auto top = std::make_unique<CTessaformViewBase>(CTessaformViewBase::VIEW_KIND_PANEL);
     top->set_document_object(&container);
     top->rect = Rect::of({}, panel_size(container));
-    auto view = std::make_unique<CMyView>(container, top->view_kind(), nullptr);
+    auto view = std::make_unique<CMyView>(container, top->view_kind(), container_skin(container));
     view->rect = top->rect;
     top->set_content(std::move(view));
     return top;

@@ -4,6 +4,7 @@
 
 #include "document/container.h"
 #include "document/portal.h"
+#include "editor/document_panel_skin.h"
 #include "editor/my_view.h"
 #include "editor/scroll_decorator.h"
 
@@ -44,7 +45,7 @@ std::unique_ptr<CVisualOb> make_sub_panel_visual(CPortal& portal, int view_kind)
         struct Leave {
             ~Leave() { --nesting; }
         } leave;
-        inner = std::make_unique<CMyView>(*target, view_kind, nullptr);
+        inner = std::make_unique<CMyView>(*target, view_kind, container_skin(*target));
     } else {
         inner = std::make_unique<CVisualOb>();
         inner->rect = Rect::of({}, place.size());
