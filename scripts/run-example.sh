@@ -19,7 +19,9 @@ tool=build/release/tessaform
 "$tool" bundle "$out/example.dat" -o "$out/TessaformExample.so"
 "$tool" info "$out/TessaformExample.so"
 "$tool" render "$out/TessaformExample.so" --midi examples/arpeggio.mid --tail 1 -o "$out/example.wav"
+"$tool" panel "$out/TessaformExample.so" -o "$out/panel.png"
 
 echo
 echo "plug-in: $out/TessaformExample.so"
 echo "render:  $out/example.wav"
+echo "panel:   $out/panel.png"
