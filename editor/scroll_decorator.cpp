@@ -35,6 +35,7 @@ void ScrollDecorator::update_bars() {
         horizontal = content.width > w - (vertical ? BAR : 0);
         bars_ = {horizontal ? 1 : 0, vertical ? 1 : 0};
     }
+    place_content();  // the content's size may have changed
     scroll_to(scroll_);
     invalidate();
 }
@@ -48,7 +49,7 @@ Point ScrollDecorator::max_scroll() const {
 void ScrollDecorator::scroll_to(Point p) {
     const Point most = max_scroll();
     const Point clamped{std::clamp(p.x, 0, most.x), std::clamp(p.y, 0, most.y)};
-    if (clamped == scroll_ && content().rect.top_left() == Point{-scroll_.x, -scroll_.y}) return;
+    if (clamped == scroll_ && content().rect.top_left() == Point{-clamped.x, -clamped.y}) return;
     scroll_ = clamped;
     place_content();
     invalidate();

@@ -6,6 +6,7 @@
 #include "document/portal.h"
 #include "editor/document_panel_skin.h"
 #include "editor/my_view.h"
+#include "editor/program_strip.h"
 #include "editor/scroll_decorator.h"
 
 namespace tf {
@@ -46,6 +47,8 @@ std::unique_ptr<CVisualOb> make_sub_panel_visual(CPortal& portal, int view_kind)
             ~Leave() { --nesting; }
         } leave;
         inner = std::make_unique<CMyView>(*target, view_kind, container_skin(*target));
+        // A container that selects programs shows the program strip above its panel.
+        if (holds_patch_select(*target)) inner = std::make_unique<CPatchSelDecorator>(*target, std::move(inner));
     } else {
         inner = std::make_unique<CVisualOb>();
         inner->rect = Rect::of({}, place.size());

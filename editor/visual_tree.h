@@ -5,12 +5,14 @@
 // host never see each other's focus. Editor thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "editor/geometry.h"
 #include "editor/window_content.h"
 
 namespace tf {
 
+class CContainer;
 class CVisualOb;
 
 class VisualTree {
@@ -26,6 +28,9 @@ public:
     bool had_mouse_down = false;
     bool drag_moved = false;
     WindowServices* services = nullptr;
+    // Runs a menu command on a container (the program file commands, copy
+    // …); whoever shows the panel decides what the commands do. Null: none.
+    std::function<void(CContainer&, int command, int view_kind)> container_command;
 
     void invalidate(const Rect& window_area) { dirty_ = dirty_.united(window_area); }
     Rect take_dirty() {
