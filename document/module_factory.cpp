@@ -7,6 +7,7 @@
 #include "document/panel_box.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/tab_box.h"
 
 namespace tf {
 
@@ -139,6 +140,7 @@ std::unique_ptr<CDocOb> make_as(const Module_Info&) {
     bool all = registry.bind_document_factory("Container", make_container);
     all = registry.bind_document_factory("Panel Group", make_as<CPanelBox2>) && all;
     all = registry.bind_document_factory("Sub Panel", make_as<CPortal>) && all;
+    all = registry.bind_document_factory("Paged Group", make_as<CTabBox>) && all;
     all = registry.bind_document_factory("Control Plugs", make_as<CControlPlugs>) && all;
     return all;
 }();

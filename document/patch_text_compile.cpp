@@ -3,6 +3,7 @@
 // re-sorted, and no post-load pass runs, so writing the result stores exactly
 // what the text says.
 
+#include <cstdlib>
 #include <map>
 
 #include "document/container.h"
@@ -14,6 +15,7 @@
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/text_tree.h"
 
@@ -276,6 +278,28 @@ private:
                 }
             }
             object = std::move(g);
+        } else if (key == "paged-group") {
+            auto b = make_object<CTabBox>("CTabBox", st.line);
+            b->set_type("Paged Group");
+            for (const auto& s : st.children) {
+                const std::string& k = s.word(0);
+                if (k == "names") {
+                    expect_size(s, 2);
+                    b->set_page_names(s.word(1));
+                } else if (k == "page") {
+                    expect_size(s, 2);
+                    b->page = to_int(s, 1);
+                } else if (k == "rect") {
+                    b->rect = to_rect(s);
+                } else if (k == "member") {
+                    // A module by its ID, or any object by @ and its place in the container.
+                    expect_size(s, 3);
+                    pages_.push_back({b.get(), &parent, s.word(1), to_int(s, 2), s.line});
+                } else {
+                    throw PatchTextError(s.line, "unknown paged-group setting '" + k + "'");
+                }
+            }
+            object = std::move(b);
         } else if (key == "sub-panel") {
             auto p = make_object<CPortal>("CPortal", st.line);
             p->set_type(std::string(DEFAULT_SUB_PANEL_TYPE));
@@ -462,6 +486,19 @@ private:
     }
 
     void resolve() {
+        for (const auto& m : pages_) {
+            CDocOb* object = nullptr;
+            if (!m.member.empty() && m.member[0] == '@') {
+                const long at = std::strtol(m.member.c_str() + 1, nullptr, 10);
+                if (at >= 0 && static_cast<std::size_t>(at) < m.container->children.size())
+                    object = m.container->children[static_cast<std::size_t>(at)].get();
+            } else if (auto it = ids_.find(m.member); it != ids_.end() && it->second->parent() == m.container) {
+                object = it->second;
+            }
+            if (!object || object == m.box)
+                throw PatchTextError(m.line, "no object '" + m.member + "' beside the paged group");
+            m.box->assign(*object, m.page);
+        }
         for (const auto& p : partners_) {
             CPlug2* target = find(p.ref, p.line);
             auto* io = dynamic_cast<CPlugIO2*>(target);
@@ -487,7 +524,15 @@ private:
         PinRef ref;
         int line;
     };
+    struct PendingPage {
+        CTabBox* box;
+        CContainer* container;
+        std::string member;
+        int page;
+        int line;
+    };
     std::map<std::string, CUG*> ids_;
+    std::vector<PendingPage> pages_;
     std::vector<PendingWire> wires_;
     std::vector<PendingPartner> partners_;
 };

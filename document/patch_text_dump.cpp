@@ -14,6 +14,7 @@
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/text_tree.h"
 
@@ -343,6 +344,26 @@ private:
             add_rect(st.children, "rect", p->rect);
             if (p->scroll_bar_mode != 0)
                 st.children.push_back(statement({word("scroll"), word(std::to_string(p->scroll_bar_mode))}));
+            return st;
+        }
+        if (auto* b = dynamic_cast<const CTabBox*>(&child)) {
+            TextStatement st = statement({word("paged-group")});
+            st.has_block = true;
+            st.children.push_back(statement({word("names"), quoted(b->page_names())}));
+            if (b->page != 0) st.children.push_back(statement({word("page"), word(std::to_string(b->page))}));
+            add_rect(st.children, "rect", b->rect);
+            for (const auto& m : b->members()) {
+                const CContainer* c = b->parent();
+                std::string ref;
+                if (auto* module = dynamic_cast<const CUG*>(m.object); module && ids_.count(module)) {
+                    ref = ids_.at(module);
+                } else if (c) {
+                    for (std::size_t i = 0; i < c->children.size(); ++i)
+                        if (c->children[i].get() == m.object) ref = "@" + std::to_string(i);
+                }
+                if (ref.empty()) continue;  // no longer in the container
+                st.children.push_back(statement({word("member"), word(ref), word(std::to_string(m.page))}));
+            }
             return st;
         }
         throw PatchTextError(0, "patch text has no statement for class " + child.archive_class().name);

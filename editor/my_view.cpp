@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/container.h"
+#include "document/tab_box.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
 #include "editor/visual_factory.h"
@@ -18,8 +19,16 @@ CMyView::CMyView(CContainer& container, int view_kind, std::shared_ptr<const Pan
 const PanelSkin& CMyView::skin() const { return skin_ ? *skin_ : CVisualOb::skin(); }
 
 void CMyView::populate() {
+    // Objects on tabbed pages show inside their box, not on the panel itself.
+    std::vector<const CTabBox*> boxes;
     for (const auto& child : container_.children)
-        if (auto v = make_visual(*child, view_kind_)) add_child(std::move(v));
+        if (auto* b = dynamic_cast<const CTabBox*>(child.get())) boxes.push_back(b);
+    const auto paged = [&](const CDocOb& o) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const CTabBox* b) { return b->holds(o); });
+    };
+    for (const auto& child : container_.children)
+        if (!paged(*child))
+            if (auto v = make_visual(*child, view_kind_)) add_child(std::move(v));
 }
 
 void CMyView::rebuild() {

@@ -3,15 +3,18 @@
 #include "document/control.h"
 #include "document/panel_box.h"
 #include "document/portal.h"
+#include "document/tab_box.h"
 #include "editor/control_visuals.h"
 #include "editor/panel_box_wnd.h"
 #include "editor/sub_panel_wnd.h"
+#include "editor/tab_box_wnd.h"
 
 namespace tf {
 
 std::unique_ptr<CVisualOb> make_visual(CDocOb& object, int view_kind) {
     if (view_kind != 128) return nullptr;
     if (auto* box = dynamic_cast<CPanelBox2*>(&object)) return std::make_unique<CPanelBoxWnd>(*box);
+    if (auto* tabs = dynamic_cast<CTabBox*>(&object)) return std::make_unique<CTabBoxWnd>(*tabs, view_kind);
     if (auto* portal = dynamic_cast<CPortal*>(&object)) return make_sub_panel_visual(*portal, view_kind);
     if (auto* control = dynamic_cast<CControl*>(&object)) return make_control_visual(*control);
     return nullptr;

@@ -15,6 +15,7 @@
 #include "document/panel_box.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"
 #include "tests/support/tool_runner.h"
@@ -77,6 +78,7 @@ std::unique_ptr<CTessaformDocVST> sample_patch() {
     auto group = create_document_object("Panel Group");
     static_cast<CPanelBox2*>(group.get())->title = "Controls";
     static_cast<CPanelBox2*>(group.get())->rect = {5, 5, 50, 50};
+    CDocOb* group_object = group.get();
     main->add_object(std::move(group));
     // Controls: their place on the panel and a value per program.
     auto* knob = add<CControl>(*main, "Slider");
@@ -85,6 +87,12 @@ std::unique_ptr<CTessaformDocVST> sample_patch() {
     for (int p = 0; p < knob->slot_count; ++p) knob->write_value(p, std::to_string(p % 7) + ".25");
     auto* fixed = add<CControl>(*main, "Slider");
     for (int p = 0; p < fixed->slot_count; ++p) fixed->write_value(p, "0.1");
+    // Tabbed pages holding a control (by its ID) and the panel group (by place).
+    auto* tabs = add<CTabBox>(*main, "Paged Group");
+    tabs->set_page_names("Osc,Filter");
+    tabs->page = 1;
+    tabs->assign(*knob, 1);
+    tabs->assign(*group_object, 0);
     auto portal = create_document_object("Sub Panel");
     static_cast<CPortal*>(portal.get())->target = "Inner";
     main->add_object(std::move(portal));
@@ -114,7 +122,8 @@ TEST(PatchText, TextShowsModulesPinsAndWiresByName) {
                                  "rect 10 20 110 80", "module io_mod", "wire float_adder",
                                  "panel-group {", "target \"Inner\"", "skin \"dark\"",
                                  "panel-rect 20 30 80 90", "values \"0.1\"",
-                                 "values \"0.25\" \"1.25\" \"2.25\""}) {
+                                 "values \"0.25\" \"1.25\" \"2.25\"", "paged-group {", "names \"Osc,Filter\"",
+                                 "member slider2 1", "member @"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }
@@ -152,6 +161,8 @@ TEST(PatchText, ErrorsNameTheLine) {
         {"tessaform-patch 95610\nroot r \"Container\" {\n", 2, "missing '}'"},
         {"tessaform-patch 95610\nroot r \"Container\" {\n  module a \"Float Adder\" {\n    values \"1\"\n  }\n}\n", 4,
          "only controls have values"},
+        {"tessaform-patch 95610\nroot r \"Container\" {\n  paged-group {\n    member nobody 0\n  }\n}\n", 4,
+         "no object 'nobody'"},
     };
     for (const auto& c : cases) {
         try {
