@@ -147,6 +147,14 @@ std::intptr_t AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, s
             if (value == 0) suspend();
             else resume();
             return 0;
+        case effEditGetRect: return editor ? editor->getRect(static_cast<ERect**>(ptr)) : 0;
+        case effEditOpen: return editor ? editor->open(ptr) : 0;
+        case effEditClose:
+            if (editor) editor->close();
+            return 0;
+        case effEditIdle:
+            if (editor) editor->idle();
+            return 0;
         case effIdentify: return vst_four_cc('N', 'v', 'E', 'f');
         case effGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
         case effSetChunk:
@@ -194,6 +202,15 @@ std::intptr_t AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, 
         case effIdle: return fxIdle();
         case effKeysRequired: return 1;  // the interface asks the inverse: 1 means "no keys needed"
         case effGetVstVersion: return getVstVersion();
+        case effEditKeyDown:
+        case effEditKeyUp: {
+            if (!editor) return 0;
+            // The modifier bits come as a float; anything else than a byte reads as none.
+            const auto modifier = opt >= 0.0f && opt <= 255.0f ? static_cast<unsigned char>(opt) : 0;
+            VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(modifier)};
+            return opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+        }
+        case effSetEditKnobMode: return editor ? editor->setKnobMode(static_cast<std::int32_t>(value)) : 0;
         case effGetCurrentMidiProgram: return -1;
         case effSetTotalSampleToProcess: return value;
         case effGetSpeakerArrangement:

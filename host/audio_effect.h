@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "host/aeff_editor.h"
 #include "host/vst_abi.h"
 
 namespace tf {
@@ -83,7 +84,8 @@ public:
 
 protected:
     float sampleRate = 44100.0f;
-    void* editor = nullptr;  // the editor object when one exists
+    // The editor object when one exists; the derived effect owns it.
+    AEffEditor* editor = nullptr;
     audioMasterCallback audioMaster;
     std::int32_t numPrograms;
     std::int32_t numParams;
@@ -119,6 +121,12 @@ public:
     bool needIdle() { return callHost(audioMasterNeedIdle) != 0; }
     bool sendVstEventsToHost(VstEvents* events) { return callHost(audioMasterProcessEvents, 0, 0, events) == 1; }
     bool updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
+    // audioMasterCanDo: true when the host answers 1 to the text.
+    bool canHostDo(const char* text) { return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) == 1; }
+    // audioMasterSizeWindow: asks the host to give the editor this size.
+    bool sizeWindow(std::int32_t width, std::int32_t height) {
+        return callHost(audioMasterSizeWindow, width, height) == 1;
+    }
     // The host's time record for the *Valid bits in `filter`, or null. Audio thread.
     VstTimeInfo* getTimeInfo(std::int32_t filter) {
         return reinterpret_cast<VstTimeInfo*>(callHost(audioMasterGetTime, 0, filter));

@@ -14,6 +14,7 @@
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"
 #include "engine/audio_master.h"
+#include "host/tf_vst_editor.h"
 #include "host/ug_vst_in.h"
 #include "host/ug_vst_out.h"
 
@@ -84,6 +85,8 @@ TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& ori
     hasVu(false);
     hasClip(false);
     isSynth((doc.plugin_flags & PF_SYNTH) != 0);
+    editor_object = std::make_unique<tf_vst_editor>(this);
+    editor = editor_object.get();
     hasEditor(editor != nullptr);
     needIdle();
     setUniqueID(unique_id_from(doc.plugin_id));
@@ -91,6 +94,9 @@ TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& ori
 
 TfVst::~TfVst() {
     suspend();
+    // The panel shows the document: its window goes before the document does.
+    editor = nullptr;
+    editor_object.reset();
     // The document goes first: the host parameters and the program watch
     // hear their parameters go and keep answering from what they hold.
     application.close_document();
@@ -352,8 +358,8 @@ std::int32_t TfVst::canDo(const char* text) {
 
 std::int32_t TfVst::fxIdle() {
     // Without an editor window nothing else runs the idle pass, and queued
-    // engine messages would never be shown.
-    application.idle_pass();
+    // engine messages would never be shown; with one, the editor's idle runs it.
+    if (!editor_object || !editor_object->panel_view_open()) application.idle_pass();
     return 1;
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/generic_parameter.h"
@@ -29,6 +30,7 @@ namespace tf {
 
 class CContainer;
 class CPlug2;
+class tf_vst_editor;
 
 class TfVst : public AudioEffectX, public VstIoLink, public ParamWatcher {
 public:
@@ -112,6 +114,8 @@ public:
     static const EngineTimeInfo* host_time_source(void* effect, std::int32_t filter);
 
     CTessaformAppVST& app() { return application; }
+    // The editor, made with the effect when the patch has a main container.
+    tf_vst_editor* vst_editor() const { return editor_object.get(); }
     CContainer* main() const { return main_container; }
     // The maker's address that follows the product word in the vendor string.
     static constexpr const char* maker_address = "https://tessaform.org";
@@ -150,6 +154,8 @@ private:
     std::vector<VstMidiEvent> midi_out_records_;
     std::size_t midi_out_cursor = 0;
     EngineTimeInfo host_time_{};
+    // Owned here; the base's editor pointer names it for the dispatcher.
+    std::unique_ptr<tf_vst_editor> editor_object;
 };
 
 // The entry point's work: checks the host, makes the effect and returns its

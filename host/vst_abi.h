@@ -271,6 +271,24 @@ struct VstPinProperties {
     char future[48];
 };
 
+// The editor's size in window pixels (effEditGetRect hands the host a
+// pointer to one the plug-in keeps).
+struct ERect {
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+
+// A key the host passes to the editor (effEditKeyDown / effEditKeyUp):
+// the character from index, the virtual key from value, the modifier bits
+// from opt.
+struct VstKeyCode {
+    int32_t character;
+    unsigned char virt;
+    unsigned char modifier;
+};
+
 // Musical time the host reports through audioMasterGetTime. The `value`
 // argument of that call is a mask of the *Valid bits the plug-in needs.
 enum : int32_t {
@@ -319,6 +337,8 @@ static_assert(offsetof(VstMidiEvent, midiData) == 24);
 static_assert(offsetof(VstMidiEvent, noteOffVelocity) == 29);
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(offsetof(VstPinProperties, flags) == 64 && offsetof(VstPinProperties, shortLabel) == 72);
+static_assert(sizeof(ERect) == 8 && offsetof(ERect, bottom) == 4);
+static_assert(sizeof(VstKeyCode) == 8);
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(offsetof(VstTimeInfo, tempo) == 32 && offsetof(VstTimeInfo, timeSigNumerator) == 64);
 static_assert(offsetof(VstTimeInfo, samplesToNextClock) == 80 && offsetof(VstTimeInfo, flags) == 84);

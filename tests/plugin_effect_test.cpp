@@ -53,7 +53,8 @@ TEST_F(PluginEffect, RecordDescribesThePatch) {
     EXPECT_EQ(effect->uniqueID, vst_four_cc('A', 'b', 'C', 'd'));
     EXPECT_EQ(effect->version, 1);
     EXPECT_EQ(effect->ioRatio, 1.0f);
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanMono | effFlagsIsSynth);
+    EXPECT_EQ(effect->flags,
+              effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsCanMono | effFlagsIsSynth);
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategSynth);
     EXPECT_NE(std::find(log.opcodes.begin(), log.opcodes.end(), audioMasterNeedIdle), log.opcodes.end());
 }

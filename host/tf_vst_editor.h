@@ -1,0 +1,81 @@
+#pragma once
+// The plug-in's editor: what the host's editor opcodes reach. It answers the
+// panel's size at any time, opens the panel view as a child window inside the
+// window the host gives it, drives that window from the host's editor idle,
+// and passes the panel's wish for another size on to the host.
+//
+// Threads: every operation runs on the host's editor thread (the thread that
+// created the plug-in).
+
+#include <cstdint>
+#include <memory>
+
+#include "editor/geometry.h"
+#include "host/aeff_editor.h"
+
+namespace tf {
+
+class CContainer;
+class TfVst;
+class WindowContent;
+class X11Window;
+
+// The editor's view: the main container's panel (made at open, dropped at
+// close) in its child window.
+class CTessaformViewVST {
+public:
+    CTessaformViewVST();
+    ~CTessaformViewVST();
+    CTessaformViewVST(const CTessaformViewVST&) = delete;
+    CTessaformViewVST& operator=(const CTessaformViewVST&) = delete;
+
+    // Builds the container's panel and shows it in a new child window of
+    // `parent`. False (and nothing open) when no window can be made.
+    bool open(unsigned long parent, CContainer& container, Size size);
+    void close();
+    bool is_open() const { return window_ != nullptr; }
+    X11Window* window() const { return window_.get(); }
+
+private:
+    // The content goes after its window: declared first, destroyed last.
+    std::unique_ptr<WindowContent> content_;
+    std::unique_ptr<X11Window> window_;
+};
+
+class tf_vst_editor final : public AEffEditor {
+public:
+    explicit tf_vst_editor(TfVst* owner);
+    ~tf_vst_editor() override;
+
+    // Points *rect at the panel's size (also before open). 1, or 0 without a pointer.
+    std::int32_t getRect(ERect** rect) override;
+    // `parent` holds the host's X window id. 1 when the panel is shown; 0
+    // when no display can be opened or the parent is no window.
+    std::int32_t open(void* parent) override;
+    // Safe at any time, also twice and after the host destroyed the parent.
+    void close() override;
+    // The application's idle pass, then the window's events and painting.
+    // Nothing while the panel is closed.
+    void idle() override;
+
+    // True between a successful open and close.
+    bool panel_view_open() const { return view.is_open(); }
+    // The open panel's window (tests and diagnostics); null when closed.
+    X11Window* window() const { return view.window(); }
+
+private:
+    // The panel asked for another size: the window takes it, the rect
+    // follows, and a host that can resize its window is asked to.
+    void apply_size_request();
+
+    TfVst* vst;
+    ERect rect{};
+    CTessaformViewVST view;
+    unsigned long parent_window = 0;
+    // A close that arrives while the window runs its idle (from a host
+    // callback the panel caused) waits until that idle has returned.
+    bool idling = false;
+    bool close_after_idle = false;
+};
+
+}  // namespace tf
