@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <mutex>
 
 namespace tf {
 
@@ -27,6 +28,36 @@ struct FontSetFree {
     void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 
+// The font configuration the lookups use: loaded on first use, shared by the
+// process (the installed fonts are the same for every plug-in instance) and
+// released at exit, so that nothing of it outlives the process's checks.
+class FontConfiguration {
+public:
+    ~FontConfiguration() {
+        if (config_) FcConfigDestroy(config_);
+    }
+    // Runs `use` with the configuration (null when it cannot be loaded), one caller at a time.
+    template <class F>
+    auto with(F&& use) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!loaded_) {
+            loaded_ = true;
+            config_ = FcInitLoadConfigAndFonts();
+        }
+        return use(config_);
+    }
+
+private:
+    std::mutex mutex_;
+    bool loaded_ = false;
+    FcConfig* config_ = nullptr;
+};
+
+FontConfiguration& font_configuration() {
+    static FontConfiguration configuration;
+    return configuration;
+}
+
 }  // namespace
 
 std::optional<std::string> installed_font_family(std::string_view family) {
@@ -38,7 +69,9 @@ std::optional<std::string> installed_font_family(std::string_view family) {
     // Family names in a pattern are matched ignoring case (and blanks), so
     // the list holds the fonts of that family however the file spells it.
     FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    std::unique_ptr<FcFontSet, FontSetFree> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+    std::unique_ptr<FcFontSet, FontSetFree> fonts(font_configuration().with([&](FcConfig* config) -> FcFontSet* {
+        return config ? FcFontList(config, pattern.get(), objects.get()) : nullptr;
+    }));
     if (!fonts) return std::nullopt;
     for (int i = 0; i < fonts->nfont; ++i) {
         FcChar8* value = nullptr;
