@@ -5,13 +5,22 @@
 
 #include "base/pin_types.h"
 #include "document/container.h"
+#include "document/skin_list.h"
+#include "document/tessaform_doc.h"
 
 namespace tf {
 
 namespace {
+// The skins of the container's document, and always the container's own.
 std::vector<std::string> skin_names(const CContainer& c) {
-    auto& source = parameter_cug_xtra::skin_names_source();
-    return source ? source(c) : std::vector<std::string>{c.skin_name};
+    if (auto& source = parameter_cug_xtra::skin_names_source()) return source(c);
+    const CContainer* top = &c;
+    while (top->parent()) top = top->parent();
+    std::vector<std::string> names;
+    if (top->document) names = top->document->skins().names();
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return skin_names_equal(n, c.skin_name); }))
+        names.push_back(c.skin_name);
+    return names;
 }
 std::string join(const std::vector<std::string>& names) {
     std::string out;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "document/container.h"
 #include "editor/panel_view.h"
+#include "editor/tessaform_view.h"
+#include "editor/visual_tree.h"
 #include "editor/x11_window.h"
+#include "host/program_files.h"
 #include "host/tf_vst.h"
 
 namespace tf {
@@ -59,6 +63,8 @@ std::int32_t tf_vst_editor::open(void* parent) {
     const auto id = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
     if (id == 0 || !vst->main()) return 0;
     if (!view.open(id, *vst->main(), Size{rect.right - rect.left, rect.bottom - rect.top})) return 0;
+    if (auto* top = dynamic_cast<CTessaformViewBase*>(view.content()))
+        top->tree()->container_command = [this](CContainer&, int command, int) { container_command(command); };
     systemWindow = parent;
     parent_window = id;
     return 1;
@@ -69,9 +75,49 @@ void tf_vst_editor::close() {
         close_after_idle = true;
         return;
     }
+    chooser.cancel();
+    chooser_command = 0;
     view.close();
     systemWindow = nullptr;
     parent_window = 0;
+}
+
+void tf_vst_editor::container_command(int command) {
+    struct FileCommand {
+        int id;
+        FileChooser::Mode mode;
+        const char* title;
+        const char* pattern;
+    };
+    static constexpr FileCommand commands[] = {
+        {CMD_LOAD_BANK, FileChooser::Mode::OPEN, "Load Bank", "*.fxb"},
+        {CMD_SAVE_BANK, FileChooser::Mode::SAVE, "Save Bank", "*.fxb"},
+        {CMD_LOAD_INST, FileChooser::Mode::OPEN, "Load Inst", "*.fxp"},
+        {CMD_SAVE_INST, FileChooser::Mode::SAVE, "Save Inst", "*.fxp"},
+    };
+    for (const FileCommand& c : commands)
+        if (c.id == command) {
+            if (chooser.running()) return;  // one file at a time
+            if (chooser.start(c.mode, c.title, c.pattern)) chooser_command = command;
+            return;
+        }
+}
+
+void tf_vst_editor::finish_file_command() {
+    if (!chooser.running()) return;
+    const auto result = chooser.poll();
+    if (!result) return;
+    const int command = std::exchange(chooser_command, 0);
+    if (!result->chosen || !vst->main()) return;
+    CContainer& main = *vst->main();
+    const auto id = static_cast<std::uint32_t>(vst->getAeffect()->uniqueID);
+    switch (command) {
+        case CMD_LOAD_BANK: load_bank_file(main, id, result->path); break;
+        case CMD_SAVE_BANK: save_bank_file(main, id, result->path); break;
+        case CMD_LOAD_INST: load_program_file(main, id, result->path); break;
+        case CMD_SAVE_INST: save_program_file(main, id, result->path); break;
+        default: break;
+    }
 }
 
 void tf_vst_editor::idle() {
@@ -92,6 +138,7 @@ void tf_vst_editor::idle() {
     } idling_scope(*this);
     view.window()->idle();
     apply_size_request();
+    finish_file_command();
 }
 
 void tf_vst_editor::apply_size_request() {

@@ -12,6 +12,7 @@
 
 #include "editor/geometry.h"
 #include "host/aeff_editor.h"
+#include "host/file_chooser.h"
 
 namespace tf {
 
@@ -35,6 +36,7 @@ public:
     void close();
     bool is_open() const { return window_ != nullptr; }
     X11Window* window() const { return window_.get(); }
+    WindowContent* content() const { return content_.get(); }
 
 private:
     // The content goes after its window: declared first, destroyed last.
@@ -63,10 +65,16 @@ public:
     // The open panel's window (tests and diagnostics); null when closed.
     X11Window* window() const { return view.window(); }
 
+    // A menu command of the panel's program strip on a container: the bank
+    // and program file commands open a file chooser beside the host.
+    void container_command(int command);
+
 private:
     // The panel asked for another size: the window takes it, the rect
     // follows, and a host that can resize its window is asked to.
     void apply_size_request();
+    // A chooser that has ended hands its file to the command that opened it.
+    void finish_file_command();
 
     TfVst* vst;
     ERect rect{};
@@ -76,6 +84,8 @@ private:
     // callback the panel caused) waits until that idle has returned.
     bool idling = false;
     bool close_after_idle = false;
+    FileChooser chooser;
+    int chooser_command = 0;
 };
 
 }  // namespace tf

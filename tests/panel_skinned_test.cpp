@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/container.h"
+#include "document/container_parameter.h"
 #include "document/control.h"
 #include "document/skin_info.h"
 #include "document/skin_list.h"
@@ -115,6 +116,19 @@ TEST_F(SkinnedPanel, AStoredSkinWinsOverTheBuiltInOne) {
     for (int y = knob.top; y < knob.bottom; ++y)
         for (int x = knob.left; x < knob.right; ++x) blue += img.at(x, y) == 0x0000FF;
     EXPECT_GE(blue, 1500) << "the stored knob is drawn, not the built-in one";
+}
+
+TEST_F(SkinnedPanel, TheSkinSettingListsTheDocumentsSkins) {
+    load(make_classic_synth_patch());
+    for (const char* name : {"Metal", "Wood"}) {
+        auto skin = std::make_unique<SkinInfo>();
+        skin->name = name;
+        doc.skins().add(std::move(skin));
+    }
+    auto& skin = main->builtin_parameter(parameter_cug_xtra::SKIN);
+    EXPECT_EQ(skin.enum_list(), "Metal,Wood,default") << "the container's own skin is always offered";
+    skin.set_value_text("1");
+    EXPECT_EQ(main->skin_name, "Wood");
 }
 
 }  // namespace
