@@ -55,6 +55,10 @@ void CTessaformViewBase::paint(const Rect& area, const TileSink& out) {
                 dc.fill_rect(Rect::of({}, rect.size()), skin().window_colour());
                 CVisualOb::paint(dc);
             }
+            // cairo leaves the unused top byte of its pixels undefined; the
+            // tile goes out as plain 0x00RRGGBB words.
+            for (int row = 0; row < tile_area.height(); ++row)
+                for (int col = 0; col < tile_area.width(); ++col) tile_[row * TILE + col] &= 0xFFFFFF;
             ++tiles_painted_;
             out(tile_area, tile_.data(), TILE);
         }

@@ -82,6 +82,8 @@ TEST_F(PanelView, TheGroupFrameAndTheTitlesAreWhereTheirRectanglesSay) {
     EXPECT_GT(marked_pixels(img, {20, 40, 70, 56}, bg), 20);
     // Between the frame and the control: nothing.
     EXPECT_EQ(marked_pixels(img, {100, 60, 180, 180}, bg), 0);
+    // Plain 0x00RRGGBB words, also where cairo drew text.
+    for (std::uint32_t p : img.pixels) ASSERT_EQ(p >> 24, 0u);
 }
 
 TEST_F(PanelView, PaintingInPiecesGivesTheSamePictureAsPaintingAtOnce) {
