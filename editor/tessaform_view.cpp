@@ -39,6 +39,8 @@ void CTessaformViewBase::attach(WindowServices* services) {
 }
 
 void CTessaformViewBase::paint(const Rect& area, const TileSink& out) {
+    // Widgets know their size once open: a render without a window opens the tree too.
+    if (!is_open()) open();
     const Rect todo = area.intersection(Rect::of({}, rect.size()));
     if (todo.empty()) return;
     // Tiles sit on multiples of the tile size, so a region painted twice is

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/message_box.h"
 #include "document/container.h"
 #include "editor/panel_view.h"
 #include "editor/tessaform_view.h"
@@ -98,7 +99,12 @@ void tf_vst_editor::container_command(int command) {
     for (const FileCommand& c : commands)
         if (c.id == command) {
             if (chooser.running()) return;  // one file at a time
-            if (chooser.start(c.mode, c.title, c.pattern)) chooser_command = command;
+            if (chooser.start(c.mode, c.title, c.pattern)) {
+                chooser_command = command;
+            } else {
+                show_message(std::string(c.title) + ": no file chooser could be started; install zenity or kdialog.",
+                             MessageIcon::warning);
+            }
             return;
         }
 }

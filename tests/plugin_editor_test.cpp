@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,10 +19,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/message_box.h"
 #include "document/container.h"
+#include "document/control.h"
 #include "editor/panel_view.h"
 #include "editor/x11_window.h"
+#include "host/classic_synth_patch.h"
+#include "host/file_chooser.h"
 #include "host/patch_bundle.h"
+#include "host/program_files.h"
 #include "host/tf_vst.h"
 #include "host/tf_vst_editor.h"
 #include "host/vst_host.h"
@@ -96,9 +102,10 @@ protected:
         editor_host_log = nullptr;
     }
 
-    AEffect* make_effect() {
+    AEffect* make_effect(std::optional<std::vector<std::uint8_t>> patch = std::nullopt) {
         const std::string name = "editor" + std::to_string(effects.size());
-        const PatchOrigin origin = plugin_test::write_data_file_origin(folder, name, plugin_test::make_patch(panel_patch()));
+        const PatchOrigin origin = plugin_test::write_data_file_origin(
+            folder, name, patch ? *patch : plugin_test::make_patch(panel_patch()));
         AEffect* e = tessaform_main(editor_host, origin);
         if (e) effects.push_back(e);
         return e;
@@ -353,6 +360,68 @@ TEST_F(PluginEditor, BundledLibraryOpensItsEditorAndClosesItWithTheEffect) {
     plugin.reset();
     host->sync();
     EXPECT_TRUE(host->children(parent).empty());
+}
+
+// The hardest panel we have: the example instrument's knobs, skinned; on
+// screen exactly what the offscreen render paints, also after a knob moved.
+TEST_F(PluginEditor, TheExampleInstrumentsPanelOnScreenIsItsOffscreenPicture) {
+    AEffect* e = make_effect(make_classic_synth_patch());
+    ASSERT_NE(e, nullptr);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(e, effEditGetRect, 0, 0, &rect), 1);
+    const Size size{rect->right - rect->left, rect->bottom - rect->top};
+    const Window parent = host->make_parent(size, true);
+    ASSERT_EQ(open_editor(e, parent), 1);
+    const auto shows_offscreen = [&] {
+        auto view = make_panel_view(*vst(e).main());
+        const std::vector<std::uint32_t> expected = test::render_offscreen(*view, size);
+        const std::vector<Window> children = host->children(parent);
+        return children.size() == 1 && host->pixels(children[0], size) == expected;
+    };
+    ASSERT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, shows_offscreen));
+    CControl* cutoff = nullptr;
+    for (const auto& c : vst(e).main()->children)
+        if (auto* ctl = dynamic_cast<CControl*>(c.get()); ctl && ctl->title == "Cutoff") cutoff = ctl;
+    ASSERT_NE(cutoff, nullptr);
+    cutoff->set_value_text("2");
+    EXPECT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, shows_offscreen)) << "the knob moved on screen";
+}
+
+TEST_F(PluginEditor, SaveBankWritesTheFileTheChooserNamesWithoutBlockingIdle) {
+    AEffect* e = make_effect(make_classic_synth_patch());
+    ASSERT_NE(e, nullptr);
+    const Window parent = host->make_parent(panel, true);
+    ASSERT_EQ(open_editor(e, parent), 1);
+    const std::string bank = folder.path() + "/chosen.fxb";
+    const std::string script = folder.path() + "/chooser.sh";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\nsleep 0.2\necho '%s'\n", bank.c_str());
+        std::fclose(f);
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    }
+    FileChooser::program_override() = script;
+    vst(e).vst_editor()->container_command(CMD_SAVE_BANK);
+    // Idle goes on while the chooser is open; the bank is written after it answers.
+    const auto written = [&] {
+        std::FILE* f = std::fopen(bank.c_str(), "rb");
+        if (!f) return false;
+        char magic[4] = {};
+        const bool whole = std::fread(magic, 1, 4, f) == 4;
+        std::fclose(f);
+        return whole && std::memcmp(magic, "CcnK", 4) == 0;
+    };
+    EXPECT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, written));
+    FileChooser::program_override() = "/nonexistent/chooser";
+    std::vector<std::string> messages;
+    {
+        ScopedMessageSink capture([&](const std::string& text, MessageIcon) { messages.push_back(text); });
+        vst(e).vst_editor()->container_command(CMD_LOAD_BANK);
+    }
+    FileChooser::program_override().clear();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Load Bank: no file chooser"), std::string::npos) << messages[0];
 }
 
 }  // namespace
