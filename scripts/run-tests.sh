@@ -15,8 +15,9 @@ quiet_ctest() { grep -v -E '^ *([0-9]+\/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]
 
 echo "== sanitizer build"
 bash scripts/build.sh sanitize
-(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j "$(nproc)" | quiet_ctest)
+# fontconfig keeps its caches for the life of the process (scripts/lsan.supp).
+(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)" | quiet_ctest)
 
 echo "== thread sanitizer build"
 bash scripts/build.sh tsan
