@@ -95,6 +95,7 @@ void CTessaformViewBase::mouse(const MouseEvent& e) {
         context_menu(e);
         return;
     }
+    if (e.kind == MouseEvent::MOVE) update_tool_tip(target, e.at);
     if (e.kind == MouseEvent::DOWN && e.button == MouseEvent::LEFT) tree_.last_mouse_down = e.at;
     if (!target) {
         // A click on nothing takes the focus away from whatever had it.
@@ -114,6 +115,17 @@ void CTessaformViewBase::mouse(const MouseEvent& e) {
         case MouseEvent::MOVE: target->mouse_move(local(e, *target)); break;
         case MouseEvent::WHEEL: target->wheel(local(e, *target)); break;
     }
+}
+
+void CTessaformViewBase::update_tool_tip(CVisualOb* under, Point at) {
+    if (!tree_.services) return;
+    std::string text;
+    if (under && (under->flags & VF_HAS_TOOL_TIP)) text = under->tool_tip_text();
+    const CVisualOb* owner = text.empty() ? nullptr : under;
+    if (owner == tree_.tool_tip_owner) return;
+    tree_.tool_tip_owner = owner;
+    // Below the pointer, clear of the cursor; an empty text hides the tip.
+    tree_.services->show_tool_tip({at.x, at.y + 20}, text);
 }
 
 void CTessaformViewBase::context_menu(const MouseEvent& e) {

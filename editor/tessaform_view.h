@@ -46,6 +46,8 @@ protected:
 
 private:
     void context_menu(const MouseEvent& event);
+    // Shows the tool tip of the object under the pointer, or hides the one shown.
+    void update_tool_tip(CVisualOb* under, Point at);
     static MouseEvent local(const MouseEvent& e, const CVisualOb& target);
 
     int view_kind_;

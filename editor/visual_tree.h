@@ -23,6 +23,7 @@ public:
     CVisualOb* focused_object = nullptr;
     CVisualOb* captured_object = nullptr;
     CVisualOb* menu_target = nullptr;
+    const CVisualOb* tool_tip_owner = nullptr;  // whose tool tip shows
     Point last_mouse_down;
     std::uint32_t last_mouse_down_time = 0;
     bool had_mouse_down = false;
@@ -44,6 +45,7 @@ public:
         if (focused_object == v) focused_object = nullptr;
         if (captured_object == v) captured_object = nullptr;
         if (menu_target == v) menu_target = nullptr;
+        if (tool_tip_owner == v) tool_tip_owner = nullptr;
     }
 
 private:

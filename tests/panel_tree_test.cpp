@@ -40,6 +40,7 @@ struct Probe : CVisualOb {
                        std::to_string(at.y));
     }
     void paint_self(PaintContext&) override { ++paints; }
+    std::string tool_tip_text() const override { return "tip " + name; }
 
     std::string name;
     std::vector<std::string>* log;
@@ -48,6 +49,7 @@ struct Probe : CVisualOb {
 };
 
 struct MenuRecorder : WindowServices {
+    std::vector<std::string> tips;
     int menus = 0;
     std::vector<MenuItem> last_items;
     std::function<void(int)> chosen;
@@ -56,7 +58,7 @@ struct MenuRecorder : WindowServices {
         last_items = items;
         chosen = std::move(cb);
     }
-    void show_tool_tip(Point, const std::string&) override {}
+    void show_tool_tip(Point, const std::string& text) override { tips.push_back(text); }
     void request_size(Size) override {}
 };
 
@@ -206,6 +208,19 @@ TEST_F(PanelTree, InvalidationMarksOnlyTheObjectsArea) {
     EXPECT_EQ(view.take_dirty(), (Rect{40, 20, 120, 80}));
     c->invalidate({5, 5, 10, 10});
     EXPECT_EQ(view.take_dirty(), (Rect{155, 105, 160, 110}));
+}
+
+TEST_F(PanelTree, ToolTipsFollowThePointerOverObjectsThatHaveThem) {
+    a->flags |= VF_HAS_TOOL_TIP;
+    c->flags |= VF_HAS_TOOL_TIP;
+    const auto move = [&](Point p) { view.mouse({MouseEvent::MOVE, p, MouseEvent::NONE, 0, 0}); };
+    move({20, 20});    // over a
+    move({25, 22});    // still a: nothing new
+    move({100, 70});   // b has no tip: hide
+    move({160, 110});  // c
+    move({290, 190});  // nothing: hide
+    const std::vector<std::string> expected{"tip a", "", "tip c", ""};
+    EXPECT_EQ(services.tips, expected);
 }
 
 }  // namespace
