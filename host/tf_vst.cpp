@@ -393,7 +393,9 @@ void TfVst::engine_deleted() {
     for (const auto& p : host_params) p->fold_into_document();
     vst_in = nullptr;
     vst_out = nullptr;
-    pending_count_ = 0;
+    // The host's pending events belong to the process side, which drops them
+    // after each call, and resume starts afresh: a host may still be calling
+    // process on its audio thread while the engine goes.
     midi_out_cursor = 0;
 }
 
