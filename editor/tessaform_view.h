@@ -33,6 +33,7 @@ public:
     // WindowContent
     Size content_size() const override { return rect.size(); }
     void paint(const Rect& area, const TileSink& out) override;
+    using CVisualOb::paint;  // painting the tree into one context
     Rect take_dirty() override { return tree_.take_dirty(); }
     void mouse(const MouseEvent& event) override;
     void key(const KeyEvent& event) override;
