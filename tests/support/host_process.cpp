@@ -1,8 +1,6 @@
 #include "tests/support/host_process.h"
 
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -14,15 +12,8 @@ namespace tf::test {
 namespace fs = std::filesystem;
 
 CommandResult run_shell(const std::string& command, int timeout_seconds) {
-    CommandResult r;
-    FILE* pipe = popen(("timeout " + std::to_string(timeout_seconds) + " " + command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    const ToolResult r = run_command("timeout " + std::to_string(timeout_seconds) + " " + command);
+    return {r.exit_code, r.output};
 }
 
 std::optional<std::string> sanitizer_runtime() {

@@ -12,10 +12,11 @@ std::string shell_quote(const std::string& text) {
     return q + "'";
 }
 
-ToolResult run_tool(const std::string& arguments) {
+ToolResult run_tool(const std::string& arguments) { return run_command(shell_quote(TF_TOOL_PATH) + " " + arguments); }
+
+ToolResult run_command(const std::string& command_line) {
     ToolResult r;
-    const std::string command = shell_quote(TF_TOOL_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
     std::size_t n;

@@ -10,6 +10,9 @@ struct ToolResult {
     std::string output;  // stdout and stderr together
 };
 
+// Runs a shell command line, collecting its standard output and error.
+ToolResult run_command(const std::string& command_line);
+
 // `arguments` is appended to the tool's path and run by the shell.
 ToolResult run_tool(const std::string& arguments);
 
