@@ -31,6 +31,7 @@ CDocOb& CContainer::add_object(std::unique_ptr<CDocOb> child) {
     CDocOb& added = add_child(std::move(child));
     added.set_parent(this);
     Notify(NOTIFY_OBJECT_ADDED, &added);
+    view_events.notify(NOTE_LAYOUT_CHANGED, added.handle());
     return added;
 }
 
@@ -39,6 +40,7 @@ std::unique_ptr<CDocOb> CContainer::remove_child(const CDocOb* child) {
     if (it == children.end()) return nullptr;
     std::unique_ptr<CDocOb> removed = std::move(*it);
     children.erase(it);
+    view_events.notify(NOTE_LAYOUT_CHANGED, removed->handle());
     return removed;
 }
 

@@ -19,6 +19,7 @@
 
 #include "document/container_parameter.h"
 #include "document/cug.h"
+#include "document/notifier.h"
 #include "document/patch_manager.h"
 
 namespace tf {
@@ -68,6 +69,12 @@ public:
     CDocOb& add_object(std::unique_ptr<CDocOb> child);
     // Removes a child and returns it; null when it is not a child.
     std::unique_ptr<CDocOb> remove_child(const CDocOb* child);
+
+    // Panels showing this container listen here. NOTE_CHILD_CHANGED (argument:
+    // the child's handle): a child's look changed, its visual is built again.
+    // NOTE_LAYOUT_CHANGED: objects came or went, the whole panel is built again.
+    Notifier view_events;
+    void child_changed(const CDocOb& child) { view_events.notify(NOTE_CHILD_CHANGED, child.handle()); }
 
     // Makes the patch manager when there is none.
     CPatchManager& ensure_patch_manager();

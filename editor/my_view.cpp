@@ -14,6 +14,17 @@ CMyView::CMyView(CContainer& container, int view_kind, std::shared_ptr<const Pan
     : container_(container), view_kind_(view_kind), skin_(std::move(skin)) {
     set_document_object(&container);
     populate();
+    container_.view_events.add_listener(this);
+}
+
+CMyView::~CMyView() {
+    if (!container_gone_) container_.view_events.remove_listener(this);
+}
+
+void CMyView::OnNotify(Notifier* sender, int code, int) {
+    if (sender != &container_.view_events) return;
+    if (code == NOTE_DELETED) container_gone_ = true;
+    if (code == NOTE_CHILD_CHANGED || code == NOTE_LAYOUT_CHANGED) defer_update();
 }
 
 const PanelSkin& CMyView::skin() const { return skin_ ? *skin_ : CVisualOb::skin(); }

@@ -14,6 +14,7 @@ class CContainer;
 class CMyView : public CVisualOb {
 public:
     CMyView(CContainer& container, int view_kind, std::shared_ptr<const PanelSkin> skin);
+    ~CMyView() override;
 
     CContainer& container() const { return container_; }
     int view_kind() const { return view_kind_; }
@@ -21,6 +22,10 @@ public:
     const PanelSkin& skin() const override;
     // Builds the visuals of every object again (after the patch changed).
     void rebuild();
+    // The container's objects came, went or changed their look: the panel
+    // is built again between events.
+    void OnNotify(Notifier* sender, int code, int argument) override;
+    void run_due_update() override { rebuild(); }
     void open() override;
     // The panel's extent: what its visuals cover, from its corner.
     Size content_size() const override;
@@ -32,6 +37,7 @@ private:
     CContainer& container_;
     int view_kind_;
     std::shared_ptr<const PanelSkin> skin_;
+    bool container_gone_ = false;
 };
 
 }  // namespace tf

@@ -38,9 +38,25 @@ void CTessaformViewBase::attach(WindowServices* services) {
     invalidate();
 }
 
+void CTessaformViewBase::run_due_updates() {
+    // An update may ask for more (a rebuilt panel's sub panels); the tree
+    // forgets objects as they go, so each is taken fresh.
+    for (int guard = 0; guard < 10000; ++guard) {
+        CVisualOb* v = tree_.take_due_update();
+        if (!v) return;
+        v->run_due_update();
+    }
+}
+
+Rect CTessaformViewBase::take_dirty() {
+    run_due_updates();
+    return tree_.take_dirty();
+}
+
 void CTessaformViewBase::paint(const Rect& area, const TileSink& out) {
     // Widgets know their size once open: a render without a window opens the tree too.
     if (!is_open()) open();
+    run_due_updates();
     const Rect todo = area.intersection(Rect::of({}, rect.size()));
     if (todo.empty()) return;
     // Tiles sit on multiples of the tile size, so a region painted twice is

@@ -34,11 +34,13 @@ public:
     Size content_size() const override { return rect.size(); }
     void paint(const Rect& area, const TileSink& out) override;
     using CVisualOb::paint;  // painting the tree into one context
-    Rect take_dirty() override { return tree_.take_dirty(); }
+    Rect take_dirty() override;
     void mouse(const MouseEvent& event) override;
     void key(const KeyEvent& event) override;
     void attach(WindowServices* services) override;
 
+    // Runs the changes objects asked for since the last event.
+    void run_due_updates();
     // Moves the keyboard focus to the next (or previous) object reached by Tab.
     void move_focus(bool backwards);
 

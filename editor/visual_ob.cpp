@@ -33,11 +33,22 @@ CVisualOb& CVisualOb::add_child(std::unique_ptr<CVisualOb> child) {
     return *children_.back();
 }
 
+namespace {
+
+// Once cut from its parent a subtree cannot find its tree any more, so the
+// tree forgets all of it before the cut.
+void forget_subtree(VisualTree& t, const CVisualOb& v) {
+    t.forget(&v);
+    for (const auto& c : v.children()) forget_subtree(t, *c);
+}
+
+}  // namespace
+
 std::unique_ptr<CVisualOb> CVisualOb::remove_child(CVisualOb& child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return nullptr;
     child.invalidate();
-    if (VisualTree* t = tree()) t->forget(&child);
+    if (VisualTree* t = tree()) forget_subtree(*t, child);
     std::unique_ptr<CVisualOb> out = std::move(*it);
     children_.erase(it);
     out->parent_ = nullptr;
@@ -56,6 +67,11 @@ CVisualOb* CVisualOb::hit(Point p) {
     const Rect own{0, 0, rect.width(), rect.height()};
     if (own.contains(p) && can_take_mouse() && !(flags & VF_CLICK_THROUGH)) return this;
     return nullptr;
+}
+
+void CVisualOb::defer_update() {
+    if (VisualTree* t = tree()) t->defer_update(this);
+    else run_due_update();
 }
 
 void CVisualOb::mouse_down(const MouseEvent& e) {

@@ -98,6 +98,11 @@ public:
     void invalidate();
     void invalidate(const Rect& own);
 
+    // Asks for run_due_update() between events (at once when not in a tree).
+    void defer_update();
+    // The deferred change itself (rebuilding children, say).
+    virtual void run_due_update() {}
+
     // Lifecycle: open makes resources (skin images, text sizes), close drops them.
     virtual void open();
     virtual void close();

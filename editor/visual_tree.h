@@ -4,8 +4,10 @@
 // services. Each open editor has its own, so two plug-in instances in one
 // host never see each other's focus. Editor thread only.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "editor/geometry.h"
 #include "editor/window_content.h"
@@ -40,16 +42,32 @@ public:
         return d;
     }
 
-    // A visual going away must not stay focused, captured or targeted.
+    // A visual going away must not stay focused, captured, targeted or due.
     void forget(const CVisualOb* v) {
         if (focused_object == v) focused_object = nullptr;
         if (captured_object == v) captured_object = nullptr;
         if (menu_target == v) menu_target = nullptr;
         if (tool_tip_owner == v) tool_tip_owner = nullptr;
+        std::erase(due_updates_, v);
+    }
+
+    // Objects that asked to change their children: done between events, never
+    // inside the handler of a widget that the change would destroy.
+    void defer_update(CVisualOb* v) {
+        if (std::find(due_updates_.begin(), due_updates_.end(), v) == due_updates_.end()) due_updates_.push_back(v);
+    }
+    bool has_due_updates() const { return !due_updates_.empty(); }
+    // Takes the next due object, or null.
+    CVisualOb* take_due_update() {
+        if (due_updates_.empty()) return nullptr;
+        CVisualOb* v = due_updates_.front();
+        due_updates_.erase(due_updates_.begin());
+        return v;
     }
 
 private:
     Rect dirty_;
+    std::vector<CVisualOb*> due_updates_;
 };
 
 }  // namespace tf

@@ -17,6 +17,8 @@
 #include "editor/panel_skin.h"
 #include "editor/panel_snapshot.h"
 #include "editor/panel_view.h"
+#include "editor/tessaform_view.h"
+#include "editor/visual_tree.h"
 
 namespace tf {
 namespace {
@@ -141,6 +143,40 @@ TEST_F(PanelView, AGroupTakesTheMouseOnlyOnItsFrameBand) {
     };
     for (const Case& k : cases)
         EXPECT_EQ(frame.hit(k.at) == &frame, k.hit) << k.at.x << "," << k.at.y;
+}
+
+// The panel follows its container: objects added later show after the next
+// idle, and a control whose look changed is built again even while one of its
+// widgets holds the focus and the mouse (the old widgets are gone, and the
+// tree no longer points at them).
+TEST_F(PanelView, ThePanelFollowsObjectsAddedAndChangedAfterItOpened) {
+    auto content = open_view();
+    auto& view = dynamic_cast<CTessaformViewBase&>(*content);
+    const std::uint32_t bg = PanelSkin::fallback().window_colour();
+    const Rect later{230, 40, 300, 120};
+    EXPECT_EQ(marked_pixels(snapshot(*content), later, bg), 0);
+
+    add_slider("Later", {later.left, later.top, later.right, later.bottom});
+    content->take_dirty();  // the idle pass
+    EXPECT_GT(marked_pixels(snapshot(*content), later, bg), 20);
+
+    // Focus and capture on the slider's knob, then its look changes.
+    CVisualOb* knob = nullptr;
+    Point on_knob;
+    for (int y = 40; y < 100 && !knob; ++y)
+        for (int x = 20; x < 80 && !knob; ++x)
+            if (CVisualOb* h = view.hit({x, y}); h && h->is_focusable()) knob = h, on_knob = {x, y};
+    ASSERT_NE(knob, nullptr);
+    knob->select();
+    knob->take_capture();
+    ASSERT_EQ(view.tree()->focused_object, knob);
+    container->child_changed(*slider);
+    EXPECT_EQ(view.tree()->focused_object, knob) << "nothing is rebuilt inside the event";
+    content->take_dirty();
+    EXPECT_EQ(view.tree()->focused_object, nullptr);
+    EXPECT_EQ(view.tree()->captured_object, nullptr);
+    EXPECT_NE(view.hit(on_knob), nullptr) << "the control is shown again";
+    content->mouse({MouseEvent::MOVE, on_knob});
 }
 
 }  // namespace
