@@ -49,6 +49,28 @@ public:
     virtual bool is_file_name() const { return false; }
     // The owning object's handle; 0 when it has none.
     virtual std::int32_t id() const { return 0; }
+
+    // The panel's user takes hold of the value, and lets go. Gestures may
+    // nest (a typed value committed while the mouse holds the same control);
+    // listeners count them.
+    void begin_gesture() { notify(NOTE_GESTURE_BEGIN, 0); }
+    void end_gesture() { notify(NOTE_GESTURE_END, 0); }
+};
+
+// One gesture around a change made in one go (a typed value, a key press).
+class GestureScope {
+public:
+    explicit GestureScope(generic_parameter* p) : parameter_(p) {
+        if (parameter_) parameter_->begin_gesture();
+    }
+    ~GestureScope() {
+        if (parameter_) parameter_->end_gesture();
+    }
+    GestureScope(const GestureScope&) = delete;
+    GestureScope& operator=(const GestureScope&) = delete;
+
+private:
+    generic_parameter* parameter_;
 };
 
 // Watches one parameter: value changes, list changes and layout changes

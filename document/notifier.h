@@ -15,6 +15,10 @@ enum NotificationCode {
     NOTE_NRPN_CHANGED = 33,
     NOTE_LIST_CHANGED = 37,
     NOTE_LAYOUT_CHANGED = 38,
+    // The user takes hold of a value on the panel and lets go again; the
+    // changes between the two are one edit (a host records it as a touch).
+    NOTE_GESTURE_BEGIN = 60,
+    NOTE_GESTURE_END = 61,
 };
 
 class Notifier;

@@ -38,6 +38,7 @@ public:
     void mouse_up(const MouseEvent& e) override;
     bool key_down(const KeyEvent& e) override;
     bool key_up(const KeyEvent& e) override;
+    generic_parameter* gesture_parameter() const override { return mapper_ ? mapper_->watched() : nullptr; }
     void paint_self(PaintContext& dc) override;
 
 private:

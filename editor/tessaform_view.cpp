@@ -18,6 +18,8 @@ CTessaformViewBase::CTessaformViewBase(int view_kind) : view_kind_(view_kind) {
 }
 
 CTessaformViewBase::~CTessaformViewBase() {
+    // A window closed while the mouse holds a control still ends the edit.
+    held_.end();
     // The tree's state lives here: the children leave while it still exists.
     clear_children();
     cairo_surface_destroy(tile_surface_);
@@ -90,17 +92,47 @@ MouseEvent CTessaformViewBase::local(const MouseEvent& e, const CVisualOb& targe
     return l;
 }
 
+void CTessaformViewBase::HeldGesture::begin(generic_parameter* p) {
+    end();
+    if (!p) return;
+    watch(p);
+    p->begin_gesture();
+}
+
+void CTessaformViewBase::HeldGesture::end() {
+    generic_parameter* p = watched();
+    if (!p) return;
+    watch(nullptr);
+    p->end_gesture();
+}
+
 void CTessaformViewBase::mouse(const MouseEvent& e) {
+    route_mouse(e);
+    // The edit a press began ends when the button comes up, wherever it does.
+    if (e.kind == MouseEvent::UP) held_.end();
+}
+
+void CTessaformViewBase::deliver(CVisualOb& target, const MouseEvent& e) {
+    switch (e.kind) {
+        case MouseEvent::DOWN:
+            if (e.button != MouseEvent::LEFT) break;
+            held_.begin(target.gesture_parameter());
+            target.mouse_down(local(e, target));
+            break;
+        case MouseEvent::UP: target.mouse_up(local(e, target)); break;
+        case MouseEvent::MOVE: target.mouse_move(local(e, target)); break;
+        case MouseEvent::WHEEL: {
+            const GestureScope turn(held_.watched() ? nullptr : target.gesture_parameter());
+            target.wheel(local(e, target));
+            break;
+        }
+    }
+}
+
+void CTessaformViewBase::route_mouse(const MouseEvent& e) {
     if (CVisualOb* c = tree_.captured_object) {
         // A captured object has the mouse to itself; no menu meanwhile.
-        switch (e.kind) {
-            case MouseEvent::DOWN:
-                if (e.button == MouseEvent::LEFT) c->mouse_down(local(e, *c));
-                break;
-            case MouseEvent::UP: c->mouse_up(local(e, *c)); break;
-            case MouseEvent::MOVE: c->mouse_move(local(e, *c)); break;
-            case MouseEvent::WHEEL: c->wheel(local(e, *c)); break;
-        }
+        deliver(*c, e);
         return;
     }
     const Point p{e.at.x - rect.left, e.at.y - rect.top};
@@ -123,14 +155,7 @@ void CTessaformViewBase::mouse(const MouseEvent& e) {
         }
         return;
     }
-    switch (e.kind) {
-        case MouseEvent::DOWN:
-            if (e.button == MouseEvent::LEFT) target->mouse_down(local(e, *target));
-            break;
-        case MouseEvent::UP: target->mouse_up(local(e, *target)); break;
-        case MouseEvent::MOVE: target->mouse_move(local(e, *target)); break;
-        case MouseEvent::WHEEL: target->wheel(local(e, *target)); break;
-    }
+    deliver(*target, e);
 }
 
 void CTessaformViewBase::update_tool_tip(CVisualOb* under, Point at) {
@@ -183,8 +208,18 @@ void CTessaformViewBase::key(const KeyEvent& e) {
     }
     CVisualOb* target = tree_.focused_object ? tree_.focused_object : this;
     switch (e.kind) {
-        case KeyEvent::DOWN: target->key_down(e); break;
-        case KeyEvent::UP: target->key_up(e); break;
+        case KeyEvent::DOWN: {
+            // A key that moves a value is an edit of its own (unless the
+            // mouse already holds one).
+            const GestureScope press(held_.watched() ? nullptr : target->gesture_parameter());
+            target->key_down(e);
+            break;
+        }
+        case KeyEvent::UP: {
+            const GestureScope release(held_.watched() ? nullptr : target->gesture_parameter());
+            target->key_up(e);
+            break;
+        }
         case KeyEvent::CHARACTER: target->character(e); break;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/generic_parameter.h"
 #include "editor/visual_ob.h"
 #include "editor/visual_tree.h"
 #include "editor/window_content.h"
@@ -48,6 +49,17 @@ protected:
     VisualTree* own_tree() const override { return &tree_; }
 
 private:
+    // The value a press on the panel holds, until the button comes up.
+    class HeldGesture : public ParamWatcher {
+    public:
+        void value_changed() override {}
+        void begin(generic_parameter* p);
+        void end();
+    };
+
+    void route_mouse(const MouseEvent& event);
+    // Hands an event to one object; a left press there may begin an edit.
+    void deliver(CVisualOb& target, const MouseEvent& event);
     void context_menu(const MouseEvent& event);
     // Shows the tool tip of the object under the pointer, or hides the one shown.
     void update_tool_tip(CVisualOb* under, Point at);
@@ -58,6 +70,7 @@ private:
     alignas(16) std::array<std::uint32_t, TILE * TILE> tile_{};
     cairo_surface_t* tile_surface_ = nullptr;
     std::uint64_t tiles_painted_ = 0;
+    HeldGesture held_;
 };
 
 }  // namespace tf

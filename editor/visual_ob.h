@@ -17,6 +17,7 @@ namespace tf {
 
 class CDocOb;
 class PaintContext;
+class generic_parameter;
 class PanelSkin;
 class VisualTree;
 
@@ -80,6 +81,9 @@ public:
     virtual bool key_up(const KeyEvent&) { return false; }
     virtual bool character(const KeyEvent&) { return false; }
     virtual void lose_focus() {}
+    // The value the mouse and keys move on this object; the view tells its
+    // listeners (the host) when a press on it begins and ends an edit.
+    virtual generic_parameter* gesture_parameter() const { return nullptr; }
     virtual void add_menu_items(std::vector<MenuItem>&) {}
     virtual void command(int, Point) {}
     // Tells the tree this object was picked; focusable objects take focus.

@@ -373,6 +373,14 @@ void X11Window::resize(Size size) {
 unsigned long X11Window::id() const { return impl_->window; }
 Size X11Window::size() const { return impl_->size; }
 double X11Window::scale() const { return impl_->scale; }
+
+double X11Window::desktop_scale(const char* display_name) {
+    Display* display = XOpenDisplay(display_name);
+    if (!display) return 1.0;
+    const double scale = display_scale(display);
+    XCloseDisplay(display);
+    return scale;
+}
 bool X11Window::lost() const { return impl_->gone(); }
 bool X11Window::menu_open() const { return impl_->menu != nullptr; }
 

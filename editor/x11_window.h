@@ -44,8 +44,11 @@ public:
 
     unsigned long id() const;
     Size size() const;
-    // The desktop's scale (Xft.dpi / 96). The content draws at 1:1 for now.
+    // The desktop's scale (Xft.dpi / 96), as read when the window opened.
     double scale() const;
+    // The same read on a short connection of its own, before any window
+    // exists (1 when no display can be opened).
+    static double desktop_scale(const char* display_name = nullptr);
     // The window was destroyed under us (with the host's window) or the
     // connection to the X server broke.
     bool lost() const;

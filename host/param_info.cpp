@@ -31,6 +31,12 @@ void param_info::OnNotify(Notifier* sender, int code, int argument) {
         }
         return;
     }
+    if (code == NOTE_GESTURE_BEGIN || code == NOTE_GESTURE_END) {
+        // Outputs are never edited.
+        if (parameter_ && !parameter_->is_output() && parameter_->can_be_automated())
+            panel_gesture(effect_, index_, code == NOTE_GESTURE_BEGIN);
+        return;
+    }
     // The engine's take on a host value is not news: the host set it.
     if (code != NOTE_VALUE_CHANGED || !parameter_ || refreshing_) return;
     const float x = parameter_->get_normalised();

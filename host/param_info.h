@@ -10,6 +10,10 @@
 // audio thread applies it to the control's engine module at the start of the
 // next block; the next idle pass then stores the engine's new value in the
 // document.
+//
+// A panel gesture on the parameter (a press on a knob until the button comes
+// up, a typed value) is bracketed for the host by audioMasterBeginEdit and
+// audioMasterEndEdit, so that it can record the edit as a touch.
 
 #include <atomic>
 #include <cstdint>

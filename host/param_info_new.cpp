@@ -32,6 +32,8 @@ void param_info_new::ValueListener::OnNotify(Notifier* sender, int code, int) {
         return;
     }
     if (code == NOTE_VALUE_CHANGED) owner_.value_changed();
+    if (code == NOTE_GESTURE_BEGIN || code == NOTE_GESTURE_END)
+        owner_.panel_gesture(owner_.effect_, owner_.index_, code == NOTE_GESTURE_BEGIN);
 }
 
 void param_info_new::value_changed() {

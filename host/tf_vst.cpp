@@ -128,6 +128,13 @@ std::intptr_t TfVst::dispatcher(std::int32_t opcode, std::int32_t index, std::in
         case effCopyProgram:
             copyProgram(index);
             return 1;
+        case effVendorSpecific:
+            // Hosts that scale their interface pass the factor this way.
+            if (index == HOST_SCALE_INDEX && value == HOST_SCALE_VALUE && editor_object) {
+                editor_object->set_host_scale(opt);
+                return 1;
+            }
+            return 0;
         case effSetBlockSizeAndSampleRate:
             // Stored for the next resume; a running engine keeps its own.
             blockSize = static_cast<std::int32_t>(value);
@@ -233,6 +240,10 @@ void TfVst::catch_up_document() {
 }
 
 void TfVst::report_automation(std::int32_t index, float x) { callHost(audioMasterAutomate, index, 0, nullptr, x); }
+
+void TfVst::report_edit(std::int32_t index, bool begins) {
+    callHost(begins ? audioMasterBeginEdit : audioMasterEndEdit, index, 0, nullptr, 0.0f);
+}
 
 void TfVst::value_changed() {
     const generic_parameter* program = watched();

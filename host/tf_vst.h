@@ -104,6 +104,9 @@ public:
     void catch_up_document();
     // Tells the host that parameter `index` moved to x (audioMasterAutomate).
     void report_automation(std::int32_t index, float x);
+    // Tells the host that an edit of parameter `index` begins or ends
+    // (audioMasterBeginEdit, audioMasterEndEdit).
+    void report_edit(std::int32_t index, bool begins);
     const HostParameterList& host_parameters() const { return host_params; }
 
     // --- ParamWatcher: the "Program" parameter. ---
@@ -117,6 +120,10 @@ public:
     // The editor, made with the effect when the patch has a main container.
     tf_vst_editor* vst_editor() const { return editor_object.get(); }
     CContainer* main() const { return main_container; }
+    // effVendorSpecific with this index and value carries the host's display
+    // scale factor in its float argument (the four letters "PreS", "AeCs").
+    static constexpr std::int32_t HOST_SCALE_INDEX = 0x50726553;
+    static constexpr std::intptr_t HOST_SCALE_VALUE = 0x41654373;
     // The maker's address that follows the product word in the vendor string.
     static constexpr const char* maker_address = "https://tessaform.org";
 

@@ -1,12 +1,14 @@
 #include "host/tf_vst_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include "base/message_box.h"
 #include "document/container.h"
 #include "editor/panel_view.h"
+#include "editor/scaled_content.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
 #include "editor/x11_window.h"
@@ -28,26 +30,51 @@ CTessaformViewVST::CTessaformViewVST() = default;
 
 CTessaformViewVST::~CTessaformViewVST() { close(); }
 
-bool CTessaformViewVST::open(unsigned long parent, CContainer& container, Size size) {
+bool CTessaformViewVST::open(unsigned long parent, CContainer& container, Size panel, int scale) {
     close();
-    auto content = make_panel_view(container);
-    auto window = X11Window::open(parent, *content, size);
+    std::unique_ptr<WindowContent> content = make_panel_view(container);
+    auto* top = dynamic_cast<CTessaformViewBase*>(content.get());
+    if (scale > 1) content = std::make_unique<ScaledContent>(std::move(content), scale);
+    auto window = X11Window::open(parent, *content, {panel.width * scale, panel.height * scale});
     if (!window) return false;
     content_ = std::move(content);
+    panel_ = top;
     window_ = std::move(window);
     return true;
 }
 
 void CTessaformViewVST::close() {
     window_.reset();
+    panel_ = nullptr;
     content_.reset();
 }
 
 // --- The editor ------------------------------------------------------------------
 
 tf_vst_editor::tf_vst_editor(TfVst* owner) : AEffEditor(owner), vst(owner) {
-    const Size size = owner->main() ? panel_size(*owner->main()) : Size{1, 1};
-    rect = ERect{0, 0, rect_extent(size.height), rect_extent(size.width)};
+    if (owner->main()) panel_size_ = panel_size(*owner->main());
+    update_rect();
+}
+
+void tf_vst_editor::update_rect() {
+    rect = ERect{0, 0, rect_extent(panel_size_.height * scale_), rect_extent(panel_size_.width * scale_)};
+}
+
+void tf_vst_editor::set_host_scale(float factor) {
+    if (!std::isfinite(factor) || factor <= 0.0f) return;
+    host_scale_ = factor;
+    const int scale = ScaledContent::whole_scale(factor);
+    if (scale == scale_) return;
+    scale_ = scale;
+    update_rect();
+    // An open panel is shown again at the new scale, in a window of the new size.
+    if (view.is_open() && !idling && vst->main()) {
+        const unsigned long parent = parent_window;
+        void* system = systemWindow;
+        close();
+        open(system ? system : reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)));
+        if (vst->canHostDo("sizeWindow")) vst->sizeWindow(rect.right, rect.bottom);
+    }
 }
 
 tf_vst_editor::~tf_vst_editor() { view.close(); }
@@ -63,9 +90,16 @@ std::int32_t tf_vst_editor::open(void* parent) {
     // X11 hosts pass the window id itself in the pointer argument.
     const auto id = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
     if (id == 0 || !vst->main()) return 0;
-    if (!view.open(id, *vst->main(), Size{rect.right - rect.left, rect.bottom - rect.top})) return 0;
-    if (auto* top = dynamic_cast<CTessaformViewBase*>(view.content()))
+    const int before = scale_;
+    if (host_scale_ <= 0.0f) {
+        scale_ = ScaledContent::whole_scale(X11Window::desktop_scale());
+        update_rect();
+    }
+    if (!view.open(id, *vst->main(), panel_size_, scale_)) return 0;
+    if (CTessaformViewBase* top = view.panel())
         top->tree()->container_command = [this](CContainer&, int command, int) { container_command(command); };
+    // The host sized its window by the rectangle it read before.
+    if (scale_ != before && vst->canHostDo("sizeWindow")) vst->sizeWindow(rect.right, rect.bottom);
     systemWindow = parent;
     parent_window = id;
     return 1;
@@ -151,9 +185,11 @@ void tf_vst_editor::apply_size_request() {
     X11Window* window = view.window();
     const std::optional<Size> wanted = window->take_size_request();
     if (!wanted) return;
-    const std::int16_t width = rect_extent(wanted->width);
-    const std::int16_t height = rect_extent(wanted->height);
-    rect = ERect{0, 0, height, width};
+    // The request comes in window pixels (the panel's own × the scale).
+    panel_size_ = {std::max(wanted->width / scale_, 1), std::max(wanted->height / scale_, 1)};
+    update_rect();
+    const std::int16_t width = rect.right;
+    const std::int16_t height = rect.bottom;
     window->resize({width, height});
     if (vst->canHostDo("sizeWindow")) vst->sizeWindow(width, height);
 }

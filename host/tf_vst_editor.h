@@ -17,6 +17,7 @@
 namespace tf {
 
 class CContainer;
+class CTessaformViewBase;
 class TfVst;
 class WindowContent;
 class X11Window;
@@ -30,17 +31,22 @@ public:
     CTessaformViewVST(const CTessaformViewVST&) = delete;
     CTessaformViewVST& operator=(const CTessaformViewVST&) = delete;
 
-    // Builds the container's panel and shows it in a new child window of
-    // `parent`. False (and nothing open) when no window can be made.
-    bool open(unsigned long parent, CContainer& container, Size size);
+    // Builds the container's panel and shows it, enlarged `scale` times, in
+    // a new child window of `parent` of the panel's size × scale. False (and
+    // nothing open) when no window can be made.
+    bool open(unsigned long parent, CContainer& container, Size panel, int scale);
     void close();
     bool is_open() const { return window_ != nullptr; }
     X11Window* window() const { return window_.get(); }
+    // What the window shows (the panel, or the panel enlarged).
     WindowContent* content() const { return content_.get(); }
+    // The panel itself.
+    CTessaformViewBase* panel() const { return panel_; }
 
 private:
     // The content goes after its window: declared first, destroyed last.
     std::unique_ptr<WindowContent> content_;
+    CTessaformViewBase* panel_ = nullptr;
     std::unique_ptr<X11Window> window_;
 };
 
@@ -69,6 +75,12 @@ public:
     // and program file commands open a file chooser beside the host.
     void container_command(int command);
 
+    // The host's display scale (a factor it passes, 1 = 96 dpi). Without one
+    // the desktop's Xft.dpi decides at open. The panel is enlarged by the
+    // nearest whole number (at least 1); the editor's rectangle follows.
+    void set_host_scale(float factor);
+    int scale() const { return scale_; }
+
 private:
     // The panel asked for another size: the window takes it, the rect
     // follows, and a host that can resize its window is asked to.
@@ -76,8 +88,14 @@ private:
     // A chooser that has ended hands its file to the command that opened it.
     void finish_file_command();
 
+    // The rectangle the host reads: the panel's size × the scale.
+    void update_rect();
+
     TfVst* vst;
     ERect rect{};
+    Size panel_size_{1, 1};
+    int scale_ = 1;
+    float host_scale_ = 0.0f;  // 0: the host passed none
     CTessaformViewVST view;
     unsigned long parent_window = 0;
     // A close that arrives while the window runs its idle (from a host

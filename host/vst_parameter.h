@@ -55,6 +55,14 @@ public:
     // Run when the engine stops, in the idle pass while no engine exists,
     // and before the effect saves, loads or switches programs.
     virtual void fold_into_document() {}
+
+protected:
+    // Editor thread: a panel gesture on the parameter begins or ends. Nested
+    // gestures make one edit; the host hears the outermost pair only.
+    void panel_gesture(TfVst* effect, std::int32_t index, bool begins);
+
+private:
+    int gesture_depth_ = 0;
 };
 
 }  // namespace tf

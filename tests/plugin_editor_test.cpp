@@ -335,6 +335,46 @@ TEST_F(PluginEditor, PanelSizeRequestReachesAHostThatCanResize) {
     }
 }
 
+// A host that passes its display scale gets the panel enlarged by the whole
+// factor: the rectangle it reads, the child window it holds and what that
+// shows (each panel pixel a 2 × 2 block); clicks land on the panel pixel
+// under the pointer. A factor passed while the panel is open reopens it at
+// the new size.
+TEST_F(PluginEditor, AHostScaleFactorEnlargesThePanel) {
+    AEffect* e = make_effect();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(dispatch(e, effVendorSpecific, TfVst::HOST_SCALE_INDEX, TfVst::HOST_SCALE_VALUE, nullptr, 2.0f), 1);
+    EXPECT_EQ(dispatch(e, effVendorSpecific, 0, 0, nullptr, 2.0f), 0) << "other vendor calls are not ours";
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(e, effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right, panel.width * 2);
+    EXPECT_EQ(rect->bottom, panel.height * 2);
+
+    const Size doubled{panel.width * 2, panel.height * 2};
+    const Window parent = host->make_parent(doubled, true);
+    ASSERT_EQ(open_editor(e, parent), 1);
+    const std::vector<std::uint32_t> small = expected_panel(e);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(doubled.width * doubled.height));
+    for (int y = 0; y < doubled.height; ++y)
+        for (int x = 0; x < doubled.width; ++x)
+            expected[static_cast<std::size_t>(y * doubled.width + x)] = small[static_cast<std::size_t>((y / 2) * panel.width + x / 2)];
+    EXPECT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, [&] {
+        const std::vector<Window> children = host->children(parent);
+        return children.size() == 1 && host->attributes(children[0]).map_state == IsViewable &&
+               host->pixels(children[0], doubled) == expected;
+    }));
+
+    // Back to 1: the open panel comes back at its own size, and the host is asked to follow.
+    log.size_requests.clear();
+    EXPECT_EQ(dispatch(e, effVendorSpecific, TfVst::HOST_SCALE_INDEX, TfVst::HOST_SCALE_VALUE, nullptr, 1.0f), 1);
+    EXPECT_EQ(rect->right, panel.width);
+    ASSERT_TRUE(vst(e).vst_editor()->panel_view_open());
+    EXPECT_EQ(vst(e).vst_editor()->window()->size(), panel);
+    EXPECT_EQ(log.size_requests, (std::vector<std::pair<std::int32_t, std::int32_t>>{{panel.width, panel.height}}));
+    EXPECT_TRUE(idle_until_shown(e, parent));
+    dispatch(e, effEditClose);
+}
+
 TEST_F(PluginEditor, KeyAndKnobOpcodesAreNotHandled) {
     AEffect* e = make_effect();
     ASSERT_NE(e, nullptr);

@@ -26,14 +26,23 @@ struct HostLog {
     std::vector<int> midi_out_calls;  // events per audioMasterProcessEvents call
     intptr_t want_midi = 0;
     std::function<void()> on_process_events;  // runs inside the plug-in's process call
+    // Automation and edit brackets, in the order they came.
+    struct EditCall {
+        std::int32_t opcode, index;
+        float value;
+    };
+    std::vector<EditCall> edits;
 };
 inline HostLog* host_log = nullptr;
 
-inline intptr_t record_host(AEffect*, std::int32_t opcode, std::int32_t, intptr_t value, void* ptr, float) {
+inline intptr_t record_host(AEffect*, std::int32_t opcode, std::int32_t index, intptr_t value, void* ptr, float opt) {
     if (!host_log) return 0;
     std::lock_guard<std::recursive_mutex> lock(host_log->mutex);
     host_log->opcodes.push_back(opcode);
     switch (opcode) {
+        case audioMasterAutomate:
+        case audioMasterBeginEdit:
+        case audioMasterEndEdit: host_log->edits.push_back({opcode, index, opt}); return 1;
         case audioMasterVersion: return host_log->version_answer;
         case audioMasterWantMidi: host_log->want_midi = value; return 1;
         case audioMasterProcessEvents: {
