@@ -63,6 +63,9 @@ public:
     std::string vendor_name;
     std::string product_name;   // never read from the archive: stays empty
     std::int32_t skin_flag = 0;
+    // Shown by the panel's "About..." item. It comes with the plug-in
+    // library, not with the archive; empty: the panel offers no such item.
+    std::string about_text;
 
     // Header fields the plug-in does not use, kept so that a patch is written
     // back exactly as it was read.

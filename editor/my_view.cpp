@@ -4,6 +4,8 @@
 
 #include "document/container.h"
 #include "document/tab_box.h"
+#include "document/tessaform_doc.h"
+#include "editor/about_box.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
 #include "editor/visual_factory.h"
@@ -69,6 +71,23 @@ Size CMyView::content_size() const {
 void CMyView::paint_self(PaintContext& dc) {
     const PanelSkin& s = skin();
     if (!s.draw_background(dc)) dc.fill_rect(dc.clip(), s.window_colour());
+}
+
+std::string CMyView::about_text() const {
+    const CContainer* root = &container_;
+    while (root->parent()) root = root->parent();
+    return root->document ? root->document->about_text : std::string();
+}
+
+void CMyView::add_menu_items(std::vector<MenuItem>& items) {
+    if (!about_text().empty()) items.push_back({AboutBox::COMMAND, "About..."});
+}
+
+void CMyView::command(int id, Point) {
+    if (id == AboutBox::COMMAND) {
+        const std::string text = about_text();
+        if (!text.empty()) AboutBox::show_over(*this, text);
+    }
 }
 
 }  // namespace tf

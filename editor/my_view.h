@@ -4,6 +4,8 @@
 // background behind them. It holds the skin its container names.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/visual_ob.h"
 
@@ -30,6 +32,11 @@ public:
     // The panel's extent: what its visuals cover, from its corner.
     Size content_size() const override;
     void paint_self(PaintContext& dc) override;
+    // "About..." when the plug-in carries an about text.
+    void add_menu_items(std::vector<MenuItem>& items) override;
+    void command(int id, Point at) override;
+    // The plug-in's about text, empty when it has none.
+    std::string about_text() const;
 
 private:
     void populate();

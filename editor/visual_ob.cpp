@@ -44,6 +44,12 @@ void forget_subtree(VisualTree& t, const CVisualOb& v) {
 
 }  // namespace
 
+CVisualOb& CVisualOb::add_child_on_top(std::unique_ptr<CVisualOb> child) {
+    child->parent_ = this;
+    children_.insert(children_.begin(), std::move(child));
+    return *children_.front();
+}
+
 std::unique_ptr<CVisualOb> CVisualOb::remove_child(CVisualOb& child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return nullptr;

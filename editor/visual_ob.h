@@ -63,6 +63,8 @@ public:
     // Children, front to back (the first is drawn on top).
     const std::vector<std::unique_ptr<CVisualOb>>& children() const { return children_; }
     CVisualOb& add_child(std::unique_ptr<CVisualOb> child);
+    // Adds in front of every other child (drawn last, hit first).
+    CVisualOb& add_child_on_top(std::unique_ptr<CVisualOb> child);
     std::unique_ptr<CVisualOb> remove_child(CVisualOb& child);
     void clear_children();
 

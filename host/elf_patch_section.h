@@ -18,6 +18,8 @@
 namespace tf {
 
 inline constexpr std::string_view patch_section_name = ".tessaform.patch";
+// The plug-in's about text (UTF-8), when the bundle was given one.
+inline constexpr std::string_view about_section_name = ".tessaform.about";
 
 class ElfError : public std::runtime_error {
 public:

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> read_all(const std::string& path, const char* what) {
 }  // namespace
 
 std::vector<std::uint8_t> bundle_patch_image(std::span<const std::uint8_t> runtime_image,
-                                             std::span<const std::uint8_t> patch) {
+                                             std::span<const std::uint8_t> patch, std::string_view about) {
     // A patch the plug-in could not load would only fail in the host.
     CTessaformDocVST doc;
     const CTessaformDocVST::LoadResult loaded = doc.load(patch);
@@ -46,13 +46,17 @@ std::vector<std::uint8_t> bundle_patch_image(std::span<const std::uint8_t> runti
     std::vector<std::uint8_t> scrambled(patch.begin(), patch.end());
     scramble(scrambled.data(), scrambled.size());
     try {
-        return add_elf_section(runtime_image, patch_section_name, scrambled);
+        std::vector<std::uint8_t> image = add_elf_section(runtime_image, patch_section_name, scrambled);
+        if (about.empty()) return image;
+        const auto* text = reinterpret_cast<const std::uint8_t*>(about.data());
+        return add_elf_section(image, about_section_name, std::span<const std::uint8_t>(text, about.size()));
     } catch (const ElfError& e) {
         throw BundleError(std::string("the runtime library cannot take the patch: ") + e.what());
     }
 }
 
-void bundle_patch_file(const std::string& patch_path, const std::string& runtime_path, const std::string& out_path) {
+void bundle_patch_file(const std::string& patch_path, const std::string& runtime_path, const std::string& out_path,
+                       const std::string& about_path) {
     std::vector<std::uint8_t> patch = read_all(patch_path, "patch");
     // Patch text is compiled to the archive the plug-in reads.
     if (patch_path.size() > 4 && patch_path.compare(patch_path.size() - 4, 4, ".txt") == 0) {
@@ -63,7 +67,12 @@ void bundle_patch_file(const std::string& patch_path, const std::string& runtime
         }
     }
     const std::vector<std::uint8_t> runtime = read_all(runtime_path, "plug-in runtime");
-    const std::vector<std::uint8_t> image = bundle_patch_image(runtime, patch);
+    std::string about;
+    if (!about_path.empty()) {
+        const std::vector<std::uint8_t> text = read_all(about_path, "about text");
+        about.assign(text.begin(), text.end());
+    }
+    const std::vector<std::uint8_t> image = bundle_patch_image(runtime, patch, about);
 
     const std::string temporary = out_path + ".partial";
     {

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tf {
@@ -16,15 +17,19 @@ public:
 };
 
 // The bundled library image. `patch` is a patch archive (the bytes of a
-// ".dat" file); it must load as a document with a main container. Throws
+// ".dat" file); it must load as a document with a main container. A
+// non-empty `about` text goes with it (the panel's "About..." item). Throws
 // BundleError saying what is wrong.
 std::vector<std::uint8_t> bundle_patch_image(std::span<const std::uint8_t> runtime_image,
-                                             std::span<const std::uint8_t> patch);
+                                             std::span<const std::uint8_t> patch, std::string_view about = {});
 
 // Reads both files (a patch ending in ".txt" is patch text and is compiled
 // first) and writes the bundle to `out_path` (executable, written
 // whole under a temporary name first, so a failed bundle leaves nothing half
 // written). Throws BundleError.
-void bundle_patch_file(const std::string& patch_path, const std::string& runtime_path, const std::string& out_path);
+// `about_path`, when not empty, names a text file whose contents become the
+// about text.
+void bundle_patch_file(const std::string& patch_path, const std::string& runtime_path, const std::string& out_path,
+                       const std::string& about_path = {});
 
 }  // namespace tf

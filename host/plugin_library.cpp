@@ -29,6 +29,14 @@ PatchOrigin bundled_patch_origin(const std::string& library_path) {
             return std::nullopt;
         }
     };
+    origin.about = [library_path]() -> std::string {
+        try {
+            auto section = read_elf_section(library_path, about_section_name);
+            return section ? std::string(section->begin(), section->end()) : std::string();
+        } catch (const ElfError&) {
+            return {};
+        }
+    };
     return origin;
 }
 

@@ -92,6 +92,7 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     }
     // Said once per load: such a module makes no sound whenever the engine starts.
     report_unavailable_modules(*document->root());
+    if (origin.about) document->about_text = origin.about();
     for (auto& file : document->embedded_files) embedded_files_.push_back(std::move(file));
     document->embedded_files.clear();
     document_ = std::move(document);

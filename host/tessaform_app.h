@@ -37,6 +37,8 @@ class ug_container;
 struct PatchOrigin {
     std::string library_path;
     EmbeddedPatchLookup embedded;
+    // The about text the library carries (empty when none); may be unset.
+    std::function<std::string()> about;
 };
 
 // An object that wants its refresh operation run on the editor thread.

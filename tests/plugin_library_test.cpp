@@ -11,7 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "document/tessaform_doc.h"
 #include "host/elf_patch_section.h"
+#include "host/plugin_library.h"
+#include "host/tf_vst.h"
 #include "host/patch_bundle.h"
 #include "host/vst_host.h"
 #include "host/vst_render.h"
@@ -174,6 +177,34 @@ TEST_F(PluginBundle, BadPatchesAreRefusedWhenBundling) {
     EXPECT_THROW(bundle_patch_file(folder.file("none.dat"), runtime, folder.file("x.so")), BundleError);
     const std::string dat = make_dat({});
     EXPECT_THROW(bundle_patch_file(dat, dat, folder.file("y.so")), BundleError);  // runtime is no library
+}
+
+// An about text given to the bundler travels in the library and reaches the
+// document the plug-in loads (the panel's "About..." item shows it); a
+// bundle without one has none.
+TEST_F(PluginBundle, TheAboutTextTravelsWithTheBundle) {
+    const std::string dat = make_dat({});
+    const std::string about = "Through, version 2\nmade with Tessaform\n";
+    plugin_test::write_file(folder.file("about.txt"), std::vector<std::uint8_t>(about.begin(), about.end()));
+    auto r = test::run_tool("bundle " + test::shell_quote(dat) + " -o " + test::shell_quote(folder.file("a.so")) +
+                            " --about " + test::shell_quote(folder.file("about.txt")));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    bundle_patch_file(dat, runtime, folder.file("plain.so"));
+    r = test::run_tool("bundle " + test::shell_quote(dat) + " -o " + test::shell_quote(folder.file("b.so")) +
+                       " --about " + test::shell_quote(folder.file("missing.txt")));
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("missing.txt"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("b.so")));
+
+    for (const auto& [library, expected] : {std::pair{folder.file("a.so"), about}, std::pair{folder.file("plain.so"), std::string()}}) {
+        AEffect* e = tessaform_main([](AEffect*, std::int32_t opcode, std::int32_t, intptr_t, void*, float) -> intptr_t {
+            return opcode == audioMasterVersion ? 2400 : 0;
+        },
+                                    bundled_patch_origin(library));
+        ASSERT_NE(e, nullptr) << library;
+        EXPECT_EQ(static_cast<TfVst*>(e->object)->app().document()->about_text, expected) << library;
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    }
 }
 
 TEST_F(PluginBundle, ToolBundlesAndRendersAPatch) {
