@@ -29,22 +29,7 @@ using plugin_test::PatchSpec;
 
 const std::string runtime = TF_PLUGIN_RUNTIME_PATH;
 
-std::string run_command(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    const int s = pclose(pipe);
-    if (status) *status = s;
-    return output;
-}
-
-bool have_command(const std::string& name) {
-    int status = 0;
-    run_command("command -v " + name, &status);
-    return status == 0;
-}
+bool have_command(const std::string& name) { return test::run_command("command -v " + name).exit_code == 0; }
 
 TEST(PluginElfSection, AddedSectionIsFoundAgain) {
     const std::vector<std::uint8_t> image = plugin_test::read_file(runtime);
@@ -72,7 +57,7 @@ TEST(PluginElfSection, MalformedImagesAreRefused) {
 
 TEST(PluginLibrary, ExportsOnlyTheEntryPoints) {
     if (!have_command("nm")) GTEST_SKIP() << "nm is absent";
-    std::istringstream lines(run_command("nm -D --defined-only " + test::shell_quote(runtime)));
+    std::istringstream lines(test::run_command("nm -D --defined-only " + test::shell_quote(runtime)).output);
     std::set<std::string> names;
     for (std::string line; std::getline(lines, line);) {
         const std::size_t space = line.rfind(' ');
@@ -83,7 +68,7 @@ TEST(PluginLibrary, ExportsOnlyTheEntryPoints) {
 
 TEST(PluginLibrary, NoUnresolvedSymbols) {
     if (!have_command("ldd")) GTEST_SKIP() << "ldd is absent";
-    const std::string out = run_command("ldd -r " + test::shell_quote(runtime));
+    const std::string out = test::run_command("ldd -r " + test::shell_quote(runtime)).output;
     EXPECT_EQ(out.find("undefined symbol"), std::string::npos) << out;
     EXPECT_EQ(out.find("not found"), std::string::npos) << out;
 }
@@ -143,9 +128,8 @@ TEST_F(PluginBundle, CopiedAndStrippedBundlesKeepTheirPatch) {
     plugin_test::TempFolder out;
     bundle_patch_file(dat, runtime, out.file("a.so"));
     std::filesystem::copy_file(out.file("a.so"), out.file("copy.so"));
-    int status = 0;
-    const std::string log = run_command("strip " + test::shell_quote(out.file("copy.so")), &status);
-    ASSERT_EQ(status, 0) << log;
+    const test::ToolResult stripped = test::run_command("strip " + test::shell_quote(out.file("copy.so")));
+    ASSERT_EQ(stripped.exit_code, 0) << stripped.output;
     EXPECT_LT(std::filesystem::file_size(out.file("copy.so")), std::filesystem::file_size(out.file("a.so")));
     auto host = VstHost::load_library(out.file("copy.so"));
     EXPECT_EQ(host->effect_name(), "Pass Through - Tessaform");
