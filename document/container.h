@@ -73,6 +73,7 @@ public:
     // Panels showing this container listen here. NOTE_CHILD_CHANGED (argument:
     // the child's handle): a child's look changed, its visual is built again.
     // NOTE_LAYOUT_CHANGED: objects came or went, the whole panel is built again.
+    // NOTE_REFRESH_ALL: the look changed (another skin), everything is built again.
     Notifier view_events;
     void child_changed(const CDocOb& child) { view_events.notify(NOTE_CHILD_CHANGED, child.handle()); }
 

@@ -69,6 +69,7 @@ void parameter_cug_xtra::set_value_text(const std::string& text) {
             if (i >= 0 && static_cast<std::size_t>(i) < names.size()) {
                 container_.skin_name = names[static_cast<std::size_t>(i)];
                 notify(NOTE_VALUE_CHANGED, 0);
+                container_.view_events.notify(NOTE_REFRESH_ALL, 0);
             }
             break;
         }

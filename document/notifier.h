@@ -10,6 +10,7 @@ namespace tf {
 enum NotificationCode {
     NOTE_DELETED = 8,             // the sender is being destroyed: drop the pointer
     NOTE_CHILD_CHANGED = 14,      // to a container: a child changed size or appearance
+    NOTE_REFRESH_ALL = 20,        // to a container's panels: build every visual again (a new skin)
     NOTE_VALUE_CHANGED = 31,      // argument 0: from the editor; 1: from elsewhere
     NOTE_CONTROLLER_CHANGED = 32,
     NOTE_NRPN_CHANGED = 33,

@@ -1,11 +1,13 @@
 #include "editor/my_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/container.h"
 #include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "editor/about_box.h"
+#include "editor/document_panel_skin.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
 #include "editor/visual_factory.h"
@@ -26,7 +28,8 @@ CMyView::~CMyView() {
 void CMyView::OnNotify(Notifier* sender, int code, int) {
     if (sender != &container_.view_events) return;
     if (code == NOTE_DELETED) container_gone_ = true;
-    if (code == NOTE_CHILD_CHANGED || code == NOTE_LAYOUT_CHANGED) defer_update();
+    if (code == NOTE_REFRESH_ALL) skin_due_ = true;
+    if (code == NOTE_CHILD_CHANGED || code == NOTE_LAYOUT_CHANGED || code == NOTE_REFRESH_ALL) defer_update();
 }
 
 const PanelSkin& CMyView::skin() const { return skin_ ? *skin_ : CVisualOb::skin(); }
@@ -42,6 +45,12 @@ void CMyView::populate() {
     for (const auto& child : container_.children)
         if (!paged(*child))
             if (auto v = make_visual(*child, view_kind_)) add_child(std::move(v));
+}
+
+void CMyView::run_due_update() {
+    // A new skin is looked up before the visuals that draw with it are made.
+    if (std::exchange(skin_due_, false)) skin_ = container_skin(container_);
+    rebuild();
 }
 
 void CMyView::rebuild() {

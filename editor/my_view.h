@@ -27,7 +27,7 @@ public:
     // The container's objects came, went or changed their look: the panel
     // is built again between events.
     void OnNotify(Notifier* sender, int code, int argument) override;
-    void run_due_update() override { rebuild(); }
+    void run_due_update() override;
     void open() override;
     // The panel's extent: what its visuals cover, from its corner.
     Size content_size() const override;
@@ -45,6 +45,7 @@ private:
     int view_kind_;
     std::shared_ptr<const PanelSkin> skin_;
     bool container_gone_ = false;
+    bool skin_due_ = false;  // the container chose another skin
 };
 
 }  // namespace tf

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "document/container.h"
 #include "document/container_parameter.h"
@@ -116,6 +117,45 @@ TEST_F(SkinnedPanel, AStoredSkinWinsOverTheBuiltInOne) {
     for (int y = knob.top; y < knob.bottom; ++y)
         for (int x = knob.left; x < knob.right; ++x) blue += img.at(x, y) == 0x0000FF;
     EXPECT_GE(blue, 1500) << "the stored knob is drawn, not the built-in one";
+}
+
+// Choosing another skin while the panel is open draws it with that skin
+// from the next idle on.
+TEST_F(SkinnedPanel, AnOpenPanelTakesTheSkinChosenForIt) {
+    load(make_classic_synth_patch());
+    const CControl* attack = control("Attack");
+    ASSERT_NE(attack, nullptr);
+    const Rect knob = knob_area(*attack);
+    // Two stored skins whose knobs are solid blue and solid red.
+    for (const auto& [name, colour] : {std::pair{"Blue", 0x0000FFu}, std::pair{"Red", 0xFF0000u}}) {
+        auto skin = std::make_unique<SkinInfo>();
+        skin->name = name;
+        auto image = std::make_shared<CAnimBitmap>();
+        image->name = "knob_med";
+        image->set_pixels(DecodedImage{40, 40, std::vector<std::uint32_t>(1600, colour), {}});
+        image->frame_width = image->frame_height = 40;
+        image->last_frame = 0;
+        skin->add_stored_image(image);
+        doc.skins().add(std::move(skin));
+    }
+    auto& setting = main->builtin_parameter(parameter_cug_xtra::SKIN);
+    ASSERT_EQ(setting.enum_list(), "Blue,Red,default");
+    setting.set_value_text("1");
+    auto view = make_panel_view(*main);
+    view->attach(nullptr);
+    const auto pixels_of = [&](std::uint32_t colour) {
+        const PanelImage img = snapshot(*view);
+        int n = 0;
+        for (int y = knob.top; y < knob.bottom; ++y)
+            for (int x = knob.left; x < knob.right; ++x) n += img.at(x, y) == colour;
+        return n;
+    };
+    EXPECT_GE(pixels_of(0xFF0000), 1500);
+    setting.set_value_text("0");
+    ASSERT_EQ(main->skin_name, "Blue");
+    view->take_dirty();
+    EXPECT_GE(pixels_of(0x0000FF), 1500);
+    EXPECT_EQ(pixels_of(0xFF0000), 0);
 }
 
 TEST_F(SkinnedPanel, TheSkinSettingListsTheDocumentsSkins) {
