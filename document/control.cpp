@@ -9,6 +9,7 @@
 #include "base/enum_list.h"
 #include "base/pin_types.h"
 #include "document/container.h"
+#include "document/line.h"
 #include "document/module_registry.h"
 #include "document/plug.h"
 
@@ -191,6 +192,19 @@ void CControl::copy_current_slot(int first, int last) {
     }
 }
 
+void CControl::pin_value_changed(const CPlug2& pin) {
+    static constexpr const char* shaping_pins[] = {"Appearance", "Show Readout", "Show Title On Panel", "Lo Value",
+                                                   "Hi Value"};
+    CContainer* c = parent();
+    if (!c) return;
+    const std::string name = pin.name();
+    for (const char* shaping : shaping_pins)
+        if (name == shaping) {
+            c->child_changed(*this);
+            return;
+        }
+}
+
 void CControl::Serialize(CArchive& ar) {
     RecordReadScope scope(ar, reading_);
     serialize_cug(ar);
@@ -324,6 +338,13 @@ struct SliderControl : CControl {
         const int appearance = static_cast<int>(pin_number(*this, "Appearance", 1.0));
         return appearance == 4 || appearance == 5 || appearance == 6 || appearance == 8 || appearance == 9;
     }
+    // Buttons only know their two ends: a value from outside goes to the
+    // nearer one, a tie to the high one.
+    double snapped(double v) const {
+        if (!is_button()) return v;
+        const double low = lo(), high = hi();
+        return std::fabs(v - low) < std::fabs(v - high) ? low : high;
+    }
     double value_for(float x) const { return lo() + (hi() - lo()) * static_cast<double>(x); }
 
     float get_normalised() const override {
@@ -332,23 +353,36 @@ struct SliderControl : CControl {
         const double n = (double_value(-1) - low) / (high - low);
         return static_cast<float>(std::clamp(n, 0.0, 1.0));
     }
-    void set_normalised(float x) override {
-        double v = value_for(x);
-        if (is_button()) {
-            // Buttons only know their two ends; a tie goes to the high one.
-            const double low = lo(), high = hi();
-            v = std::fabs(v - low) < std::fabs(v - high) ? low : high;
+    void set_normalised(float x) override { write_value(-1, number_text(snapped(value_for(x)))); }
+    void set_value_text(const std::string& text) override {
+        if (!is_button()) {
+            write_value(-1, text);
+            return;
         }
-        write_value(-1, number_text(v));
+        // Text that is no number goes to the parameter's own rule unchanged.
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        write_value(-1, end == text.c_str() ? text : number_text(snapped(v)));
     }
-    std::string value_text_for(float x) const override { return number_text(value_for(x)); }
-    std::string display_text_for(float x) const override {
+    std::string value_text_for(float x) const override { return number_text(snapped(value_for(x))); }
+    std::string display_text_for(float x) const override { return three_decimals(value_for(x)); }
+    std::string display_text() const override { return three_decimals(double_value(-1)); }
+    void set_range(double low, double high) override {
+        // Each pin change rebuilds the visual; the second sees both ends.
+        for (const auto& [name, v] : {std::pair{"Lo Value", low}, std::pair{"Hi Value", high}})
+            for (const auto& pin : pins)
+                if (pin->name() == name) pin->set_value_text(three_decimals(v));
+    }
+
+    static std::string three_decimals(double v) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.3f", value_for(x));
+        std::snprintf(text, sizeof text, "%.3f", v);
         return text;
     }
 };
-// The list of a list entry is the one its "Choice" pin offers.
+// The list of a list entry is the one its "Choice" pin offers: the pin
+// declares none, so it is the list of the input it is wired to, and
+// "<none>" while there is none.
 struct ComboControl : CControl {
     ComboControl() : CControl(KIND_INTEGER) {}
     const ArchiveClass& archive_class() const override {
@@ -356,9 +390,32 @@ struct ComboControl : CControl {
         return cls;
     }
     std::string enum_list() const override {
+        std::string list;
         for (const auto& pin : pins)
-            if (pin->name() == "Choice") return pin->range();
+            if (pin->name() == "Choice") {
+                list = list_of(*pin);
+                break;
+            }
+        return list.empty() ? std::string("<none>") : list;
+    }
+
+    static std::string list_of(const CPlug2& choice) {
+        if (std::string own = choice.range(); !own.empty()) return own;
+        for (const CLine2* wire : choice.connections) {
+            const CPlug2* peer = wire ? wire->other_end(&choice) : nullptr;
+            if (!peer || peer->data_type() != PT_ENUM) continue;
+            std::string list = peer->range();
+            if (!list.empty()) return is_auto_list(list) && peer->owner ? auto_list_of(*peer->owner) : list;
+        }
         return {};
+    }
+    // An "{AUTO}" list names the module's duplicated pins that have a wire
+    // (the last, unwired one is room for the next).
+    static std::string auto_list_of(const CUG& module) {
+        std::vector<std::string> names;
+        for (const auto& pin : module.pins)
+            if ((pin->flags() & PF_AUTO_DUPLICATE) && !pin->connections.empty()) names.push_back(pin->name());
+        return build_auto_list_text(names);
     }
 };
 struct TextControl : CControl {

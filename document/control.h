@@ -59,6 +59,12 @@ public:
     // The stored text that the engine module's value takes for a normalised
     // value x (what a refresh reads back after the module took x).
     virtual std::string value_text_for(float x) const;
+    // A control with a range (the slider) takes new ends; others ignore it.
+    virtual void set_range(double /*lo*/, double /*hi*/) {}
+
+    // A change of "Appearance", "Show Readout", "Show Title On Panel", "Lo
+    // Value" or "Hi Value" makes the container build the control's visual again.
+    void pin_value_changed(const CPlug2& pin) override;
 
     // generic_parameter
     std::string value_text() const override { return read_value(-1); }

@@ -34,6 +34,8 @@ public:
     bool is_disabled() const;
     // Appends a pin, makes this module its owner and tells the container (code 14).
     CPlug2& append_pin(std::unique_ptr<CPlug2> pin);
+    // One of the module's pins took a new value at run time.
+    virtual void pin_value_changed(const CPlug2&) {}
 
 protected:
     void serialize_cug(CArchive& ar);

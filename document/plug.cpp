@@ -21,6 +21,12 @@ const InterfaceObject& CPlug2::declaration() const {
     return owner->module_type()->declaration(pin_index);
 }
 
+void CPlug2::set_value_text(std::string text) {
+    if (text == value_text) return;
+    value_text = std::move(text);
+    if (owner) owner->pin_value_changed(*this);
+}
+
 bool CPlug2::is_feature() const { return (flags() & PF_FEATURE) != 0; }
 
 const ArchiveClass& CPlug2::archive_class() const {

@@ -33,6 +33,10 @@ public:
     // read back signed, so that -1 (a pin made from a feature) survives.
     int pin_index = 0;
     std::string value_text;
+    // Changes the value at run time and tells the owning module, which may
+    // change its look (a control's "Appearance", say). Loading assigns
+    // value_text directly.
+    void set_value_text(std::string text);
     // Wires attached to the pin, in the order they were attached (not owned:
     // the containers own their wires).
     std::vector<CLine2*> connections;

@@ -1,6 +1,7 @@
 #include "editor/bmp_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/generic_parameter.h"
 #include "document/notifier.h"
@@ -55,36 +56,92 @@ Size CMyBmpCtrl::content_size() const {
     return s.width > 0 ? s : SIZE_WITHOUT_IMAGE;
 }
 
+int CMyBmpCtrl::response() const { return skin().mouse_response(image_name_); }
+
+void CMyBmpCtrl::set_turn(double start, double range) {
+    rotary_switch_ = true;
+    turn_start_ = start;
+    turn_range_ = range;
+    invalidate();
+}
+
 void CMyBmpCtrl::press() { set_position(toggle && position_ != 0.0f ? 0.0f : 100.0f); }
 
 void CMyBmpCtrl::release() {
     if (!toggle) set_position(0.0f);
 }
 
+void CMyBmpCtrl::advance_step() {
+    // f steps lead from 0 to 100; the step after the last wraps to 0.
+    const int f = std::max(1, skin().step_count(image_name_));
+    const float before = position_;
+    float attempt = position_;
+    // A step the parameter refuses brings the position straight back; the
+    // next one is tried, at most once round.
+    for (int tries = 0; tries <= f; ++tries) {
+        int q = static_cast<int>(std::floor((static_cast<double>(f) * std::clamp(attempt, 0.0f, 100.0f) + 50.0) / 100.0)) + 1;
+        if (q > f) q = 0;
+        attempt = static_cast<float>(std::floor(q * 100.0 / f));
+        set_position(attempt);
+        if (position_ != before) return;
+    }
+}
+
 void CMyBmpCtrl::mouse_down(const MouseEvent& e) {
     CVisualOb::mouse_down(e);
     if (display_only) return;
     take_capture();
-    if (skin().mouse_response(image_name_) == PanelSkin::RESPONSE_CLICK) {
-        press();
-        return;
+    switch (response()) {
+        case PanelSkin::RESPONSE_CLICK: press(); return;
+        case PanelSkin::RESPONSE_STEPPED: advance_step(); return;
+        default: break;
     }
     dragging_ = true;
+    vote_ = 0.0f;
     last_ = e.at;
+}
+
+void CMyBmpCtrl::rotary_move(Point at, unsigned modifiers) {
+    constexpr double pi = 3.14159265358979323846;
+    const double cx = rect.width() / 2.0, cy = rect.height() / 2.0;
+    const double dx = at.x - cx, dy = at.y - cy;
+    const double px = last_.x - cx, py = last_.y - cy;
+    last_ = at;
+    double t = std::atan2(dy, dx) - std::atan2(py, px);
+    if (t > pi) t -= 2.0 * pi;
+    else if (t < -pi) t += 2.0 * pi;
+    // Turning close to the centre counts for less; a pointer near the
+    // vertical through the centre makes vertical motion count for more.
+    const double span = rect.width() + rect.height();
+    const double reach = span > 0 ? std::min(2.0 * (std::fabs(dx) + std::fabs(dy)) / span, 1.0) : 1.0;
+    const double angular = t * 20.0 * reach;
+    const double vertical = dy - py;
+    const double weight = std::max(1.0 - std::min(std::fabs(dx), 10.0) * 0.1, 0.0);
+    vote_ = std::fabs(angular) > std::fabs(weight * vertical) ? 0.75f * vote_ + 0.25f : 0.75f * vote_ - 0.25f;
+    const double scale = (modifiers & MOD_CONTROL) ? 0.1 : 1.0;
+    const double p = vote_ > 0.0f ? position_ + angular : position_ - vertical * scale;
+    set_position(static_cast<float>(p));
 }
 
 void CMyBmpCtrl::mouse_move(const MouseEvent& e) {
     if (!dragging_) return;
+    const int r = response();
+    if (r == PanelSkin::RESPONSE_ROTARY) {
+        rotary_move(e.at, e.modifiers);
+        return;
+    }
     // Up and right increase; Ctrl makes the step finer.
     const float scale = (e.modifiers & MOD_CONTROL) ? 0.1f : 0.5f;
-    const int delta = skin().mouse_response(image_name_) == PanelSkin::RESPONSE_HORIZONTAL ? e.at.x - last_.x
-                                                                                            : last_.y - e.at.y;
+    const int delta = r == PanelSkin::RESPONSE_HORIZONTAL ? e.at.x - last_.x : last_.y - e.at.y;
     last_ = e.at;
     if (delta != 0) set_position(position_ + static_cast<float>(delta) * scale);
 }
 
 void CMyBmpCtrl::mouse_up(const MouseEvent&) {
-    if (!dragging_ && !display_only && skin().mouse_response(image_name_) == PanelSkin::RESPONSE_CLICK) release();
+    if (!dragging_ && !display_only && response() == PanelSkin::RESPONSE_CLICK) release();
+    // A drag may leave the widget between two values of a stepped parameter
+    // (a switch between list entries): it settles on the value taken.
+    if (dragging_ && watched_) show_mapper_value();
     dragging_ = false;
     release_capture();
 }
@@ -98,7 +155,7 @@ bool CMyBmpCtrl::key_down(const KeyEvent& e) {
         case Key::LEFT: set_position(position_ - 1.0f); return true;
         default: break;
     }
-    if (e.character == U' ') {
+    if (e.character == U' ' && response() == PanelSkin::RESPONSE_CLICK) {
         press();
         return true;
     }
@@ -106,11 +163,24 @@ bool CMyBmpCtrl::key_down(const KeyEvent& e) {
 }
 
 bool CMyBmpCtrl::key_up(const KeyEvent& e) {
-    if (display_only || e.character != U' ') return false;
+    if (display_only || e.character != U' ' || response() != PanelSkin::RESPONSE_CLICK) return false;
     release();
     return true;
 }
 
-void CMyBmpCtrl::paint_self(PaintContext& dc) { skin().draw_widget(dc, image_name_, position_); }
+void CMyBmpCtrl::wheel(const MouseEvent& e) {
+    const int r = response();
+    if (display_only || r == PanelSkin::RESPONSE_CLICK || r == PanelSkin::RESPONSE_STEPPED || e.wheel_steps == 0) {
+        CVisualOb::wheel(e);
+        return;
+    }
+    const float notch = (e.modifiers & MOD_CONTROL) ? 0.1f : 1.0f;
+    set_position(position_ + static_cast<float>(e.wheel_steps) * notch);
+}
+
+void CMyBmpCtrl::paint_self(PaintContext& dc) {
+    if (rotary_switch_) skin().draw_rotary_switch(dc, image_name_, position_ * 0.01, turn_start_, turn_range_);
+    else skin().draw_widget(dc, image_name_, position_);
+}
 
 }  // namespace tf

@@ -1,9 +1,11 @@
 #pragma once
 // CMyBmpCtrl: a painted widget showing a position 0…100 with frames of a
-// skin image (knobs, sliders, buttons, LEDs). Its mapper carries the
-// position to a value and back. The image's mouse response decides how the
-// mouse moves it: buttons press and release (or toggle), knobs and sliders
-// follow a drag, finer with Ctrl.
+// skin image (knobs, sliders, buttons, LEDs, rotary switches). Its mapper
+// carries the position to a value and back. The image's mouse response
+// decides how the mouse moves it: buttons press and release (or toggle),
+// stepped images advance a step per click, knobs and sliders follow a drag
+// (finer with Ctrl), rotary images follow the pointer round their centre or
+// a vertical drag, whichever the motion looks like.
 
 #include <memory>
 #include <string>
@@ -27,7 +29,17 @@ public:
     void set_position(float p);
 
     bool toggle = false;        // a button that stays down until clicked again
-    bool display_only = false;  // lights up but ignores the mouse
+    bool display_only = false;  // lights up but ignores the mouse and keys
+
+    // Draws the image as a rotary switch whose turn starts at `start` and
+    // spans `range` (fractions of a turn) over the mapper's 0…1.
+    void set_turn(double start, double range);
+    bool is_rotary_switch() const { return rotary_switch_; }
+    double turn_start() const { return turn_start_; }
+    double turn_range() const { return turn_range_; }
+    // While a rotary drag lasts: above 0 the pointer's angle moves the
+    // widget, otherwise its vertical motion.
+    float rotary_vote() const { return vote_; }
 
     void OnNotify(Notifier* sender, int code, int argument) override;
     std::string tool_tip_text() const override;
@@ -38,7 +50,10 @@ public:
     void mouse_up(const MouseEvent& e) override;
     bool key_down(const KeyEvent& e) override;
     bool key_up(const KeyEvent& e) override;
-    generic_parameter* gesture_parameter() const override { return mapper_ ? mapper_->watched() : nullptr; }
+    generic_parameter* gesture_parameter() const override { return mapper_ ? mapper_->edited() : nullptr; }
+    // A wheel notch moves a dragged or turned widget by one (a tenth with
+    // Ctrl), as an arrow key does; buttons pass the wheel on.
+    void wheel(const MouseEvent& e) override;
     void paint_self(PaintContext& dc) override;
 
 private:
@@ -47,6 +62,9 @@ private:
     void show(float p);
     void press();
     void release();
+    void advance_step();
+    void rotary_move(Point at, unsigned modifiers);
+    int response() const;
 
     std::string image_name_;
     std::unique_ptr<control_mapper> mapper_;
@@ -54,6 +72,10 @@ private:
     float position_ = 0.0f;
     bool dragging_ = false;
     Point last_;
+    float vote_ = 0.0f;
+    bool rotary_switch_ = false;
+    double turn_start_ = 0.0;
+    double turn_range_ = 0.0;
 };
 
 }  // namespace tf

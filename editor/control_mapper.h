@@ -18,6 +18,9 @@ public:
     virtual std::string tool_tip_text() const { return {}; }
     // What the mapper watches for value changes; null when nothing.
     virtual generic_parameter* watched() const { return nullptr; }
+    // What a press on the widget edits (the host hears the edit begin and
+    // end); the watched parameter unless the mapper says otherwise.
+    virtual generic_parameter* edited() const { return watched(); }
     // The watched parameter is going away.
     virtual void drop() {}
 };

@@ -6,6 +6,7 @@
 #include "document/control.h"
 #include "editor/bmp_ctrl.h"
 #include "editor/group.h"
+#include "editor/list_visuals.h"
 #include "editor/text_label.h"
 #include "editor/value_readout.h"
 
@@ -75,6 +76,8 @@ std::unique_ptr<CVisualOb> make_control_visual(CControl& c) {
     const std::string& cls = c.archive_class().name;
     if (cls == "Ctl_Slider") {
         add_slider_widgets(c, *g);
+    } else if (cls == "Ctl_Combo" && add_list_widgets(c, *g, 1, pin_int(c, "Appearance", 0))) {
+        // The list's own widgets (LEDs, switches …) are added by the call.
     } else if (cls == "Ctl_Combo" || cls == "Ctl_Text") {
         // The list box and the edit box come with the window widgets; until
         // then the value shows in a readout.

@@ -45,6 +45,20 @@ int DocumentPanelSkin::mouse_response(std::string_view name) const {
     return img && img->mode >= 0 ? img->mode : RESPONSE_VERTICAL;
 }
 
+int DocumentPanelSkin::step_count(std::string_view name) const {
+    const CAnimBitmap* img = image(name);
+    return img ? std::max(img->last_frame, 0) : 0;
+}
+
+void DocumentPanelSkin::draw_rotary_switch(PaintContext& dc, std::string_view name, double value, double start,
+                                           double range) const {
+    const CAnimBitmap* img = image(name);
+    if (!img) return;
+    const int index = rotary_frame_index(value, start, range, img->last_frame);
+    draw_skin_image(dc.pixels(), *img, img->padding_left, img->padding_top, img->frame_width, img->frame_height, 0,
+                    index * img->frame_height);
+}
+
 void DocumentPanelSkin::draw_widget(PaintContext& dc, std::string_view name, float position) const {
     const CAnimBitmap* img = image(name);
     if (!img) return;

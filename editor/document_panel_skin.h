@@ -24,6 +24,9 @@ public:
     Size image_size(std::string_view name) const override;
     void draw_widget(PaintContext& dc, std::string_view name, float position) const override;
     int mouse_response(std::string_view name) const override;
+    int step_count(std::string_view name) const override;
+    void draw_rotary_switch(PaintContext& dc, std::string_view name, double value, double start,
+                            double range) const override;
     bool draw_background(PaintContext& dc) const override;
     bool draw_frame(PaintContext& dc, const Rect& r) const override;
 

@@ -34,6 +34,13 @@ public:
     // the current coordinates; nothing when the skin has no such image.
     virtual void draw_widget(PaintContext&, std::string_view, float) const {}
     virtual int mouse_response(std::string_view) const { return RESPONSE_VERTICAL; }
+    // The steps a stepped image walks through: its last frame index (one
+    // step per frame after the first); 0 when the skin has no such image.
+    virtual int step_count(std::string_view) const { return 0; }
+    // Draws the frame of a rotary switch for a mapper value 0…1 whose turn
+    // starts at `start` and spans `range` (fractions of a turn).
+    virtual void draw_rotary_switch(PaintContext&, std::string_view, double /*value*/, double /*start*/,
+                                    double /*range*/) const {}
     // Draws the panel background over the clip area; false when the skin
     // has no background image (the window colour then shows).
     virtual bool draw_background(PaintContext&) const { return false; }

@@ -135,7 +135,12 @@ void ug_slider::reload(int program, bool smooth) {
 }
 
 bool ug_slider::set_normalised(float x) {
-    const auto v = static_cast<float>((lo_value + (hi_value - lo_value) * x) * 0.1);
+    double target = lo_value + (hi_value - lo_value) * x;
+    // A button only knows its two ends, as its document control does (a tie
+    // goes to the high one), so that the control reads back what plays.
+    const bool button = appearance == 4 || appearance == 5 || appearance == 6 || appearance == 8 || appearance == 9;
+    if (button) target = std::fabs(target - lo_value) < std::fabs(target - hi_value) ? lo_value : hi_value;
+    const auto v = static_cast<float>(target * 0.1);
     if (v == value) return false;
     move_to(v, true);
     return true;
@@ -148,6 +153,7 @@ std::string ug_slider::value_text() const {
 }
 
 float ug_slider::normalised() const {
+    if (hi_value == lo_value) return 0.0f;  // no range: no position in it
     return static_cast<float>((value * 10.0 - lo_value) / (hi_value - lo_value));
 }
 
