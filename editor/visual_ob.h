@@ -80,6 +80,8 @@ public:
     virtual bool key_up(const KeyEvent&) { return false; }
     virtual bool character(const KeyEvent&) { return false; }
     virtual void lose_focus() {}
+    // The object has just become the focused one (by a click or by Tab).
+    virtual void got_focus() {}
     virtual void add_menu_items(std::vector<MenuItem>&) {}
     virtual void command(int, Point) {}
     // Tells the tree this object was picked; focusable objects take focus.

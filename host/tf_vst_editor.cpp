@@ -64,8 +64,11 @@ std::int32_t tf_vst_editor::open(void* parent) {
     const auto id = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent));
     if (id == 0 || !vst->main()) return 0;
     if (!view.open(id, *vst->main(), Size{rect.right - rect.left, rect.bottom - rect.top})) return 0;
-    if (auto* top = dynamic_cast<CTessaformViewBase*>(view.content()))
+    if (auto* top = dynamic_cast<CTessaformViewBase*>(view.content())) {
         top->tree()->container_command = [this](CContainer&, int command, int) { container_command(command); };
+        // The window attached itself; the panel talks to it through the editor.
+        top->tree()->services = &services;
+    }
     systemWindow = parent;
     parent_window = id;
     return 1;
@@ -78,6 +81,7 @@ void tf_vst_editor::close() {
     }
     chooser.cancel();
     chooser_command = 0;
+    file_chosen = nullptr;
     view.close();
     systemWindow = nullptr;
     parent_window = 0;
@@ -109,11 +113,27 @@ void tf_vst_editor::container_command(int command) {
         }
 }
 
+void tf_vst_editor::choose_file(const std::string& title, bool save, const std::string& start,
+                                std::function<void(const std::string& path)> chosen) {
+    if (chooser.running() || !chosen) return;  // one file at a time
+    if (!chooser.start(save ? FileChooser::Mode::SAVE : FileChooser::Mode::OPEN, title, "*", start)) {
+        show_message(title + ": no file chooser could be started; install zenity or kdialog.", MessageIcon::warning);
+        return;
+    }
+    chooser_command = CHOOSE_FILE_COMMAND;
+    file_chosen = std::move(chosen);
+}
+
 void tf_vst_editor::finish_file_command() {
     if (!chooser.running()) return;
     const auto result = chooser.poll();
     if (!result) return;
     const int command = std::exchange(chooser_command, 0);
+    if (command == CHOOSE_FILE_COMMAND) {
+        const auto chosen = std::exchange(file_chosen, nullptr);
+        if (result->chosen) chosen(result->path);
+        return;
+    }
     if (!result->chosen || !vst->main()) return;
     CContainer& main = *vst->main();
     const auto id = static_cast<std::uint32_t>(vst->getAeffect()->uniqueID);
@@ -124,6 +144,24 @@ void tf_vst_editor::finish_file_command() {
         case CMD_SAVE_INST: save_program_file(main, id, result->path); break;
         default: break;
     }
+}
+
+void tf_vst_editor::PanelServices::show_menu(Point at, const std::vector<MenuItem>& items,
+                                            std::function<void(int id)> chosen) {
+    if (X11Window* w = editor.view.window()) w->show_menu(at, items, std::move(chosen));
+}
+
+void tf_vst_editor::PanelServices::show_tool_tip(Point at, const std::string& text) {
+    if (X11Window* w = editor.view.window()) w->show_tool_tip(at, text);
+}
+
+void tf_vst_editor::PanelServices::request_size(Size size) {
+    if (X11Window* w = editor.view.window()) w->request_size(size);
+}
+
+void tf_vst_editor::PanelServices::choose_file(const std::string& title, bool save, const std::string& start,
+                                              std::function<void(const std::string& path)> chosen) {
+    editor.choose_file(title, save, start, std::move(chosen));
 }
 
 void tf_vst_editor::idle() {

@@ -8,9 +8,13 @@
 // created the plug-in).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/geometry.h"
+#include "editor/window_content.h"
 #include "host/aeff_editor.h"
 #include "host/file_chooser.h"
 
@@ -68,8 +72,30 @@ public:
     // A menu command of the panel's program strip on a container: the bank
     // and program file commands open a file chooser beside the host.
     void container_command(int command);
+    // A panel widget asks for a file: a chooser opens beside the host and
+    // `chosen` runs from a later idle with the path. One chooser at a time:
+    // while one is open (or none can be started) `chosen` never runs.
+    void choose_file(const std::string& title, bool save, const std::string& start,
+                     std::function<void(const std::string& path)> chosen);
 
 private:
+    // What the panel's tree asks of its window: the window's own services,
+    // with the editor's file chooser added.
+    class PanelServices final : public WindowServices {
+    public:
+        explicit PanelServices(tf_vst_editor& e) : editor(e) {}
+        void show_menu(Point at, const std::vector<MenuItem>& items, std::function<void(int id)> chosen) override;
+        void show_tool_tip(Point at, const std::string& text) override;
+        void request_size(Size size) override;
+        void choose_file(const std::string& title, bool save, const std::string& start,
+                         std::function<void(const std::string& path)> chosen) override;
+
+    private:
+        tf_vst_editor& editor;
+    };
+    // The chooser's command while it answers a panel widget.
+    static constexpr int CHOOSE_FILE_COMMAND = -1;
+
     // The panel asked for another size: the window takes it, the rect
     // follows, and a host that can resize its window is asked to.
     void apply_size_request();
@@ -86,6 +112,8 @@ private:
     bool close_after_idle = false;
     FileChooser chooser;
     int chooser_command = 0;
+    std::function<void(const std::string& path)> file_chosen;
+    PanelServices services{*this};
 };
 
 }  // namespace tf
