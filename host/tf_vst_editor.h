@@ -68,6 +68,8 @@ public:
     bool panel_view_open() const { return view.is_open(); }
     // The open panel's window (tests and diagnostics); null when closed.
     X11Window* window() const { return view.window(); }
+    // The open panel itself (tests and diagnostics); null when closed.
+    WindowContent* content() const { return view.content(); }
 
     // A menu command of the panel's program strip on a container: the bank
     // and program file commands open a file chooser beside the host.
