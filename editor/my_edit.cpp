@@ -86,9 +86,10 @@ void CMyEdit::set_text(std::string text) {
     text_ = std::move(text);
     original_ = text_;
     modified_ = false;
-    caret_ = anchor_ = text_.size();
-    if (has_focus()) anchor_ = 0;  // a focused box keeps all selected
     scroll_ = 0;
+    // A focused box keeps all selected; any other shows the text's beginning.
+    caret_ = has_focus() ? text_.size() : 0;
+    anchor_ = 0;
     keep_caret_visible();
     invalidate();
 }
@@ -218,8 +219,10 @@ void CMyEdit::got_focus() { select_all(); }
 void CMyEdit::lose_focus() {
     dragging_ = false;
     release_capture();
-    anchor_ = caret_;
     commit();
+    // Back to the beginning, as the box shows text it is given.
+    caret_ = anchor_ = 0;
+    scroll_ = 0;
     invalidate();
 }
 

@@ -41,7 +41,8 @@ public:
     Kind kind() const { return kind_; }
     int characters() const { return characters_; }
     const std::string& text() const { return text_; }
-    // Replaces the text as a program would (not modified, caret at the end).
+    // Replaces the text as a program would: not modified, the caret at the
+    // beginning (all selected while the box has the focus).
     void set_text(std::string text);
     bool modified() const { return modified_; }
     // A bound box is read-only while its parameter is not editable as text.

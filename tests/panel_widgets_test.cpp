@@ -16,6 +16,8 @@
 #include "document/control.h"
 #include "document/module_factory.h"
 #include "document/plug.h"
+#include "document/portal.h"
+#include "document/tessaform_doc.h"
 #include "editor/bmp_ctrl.h"
 #include "editor/group.h"
 #include "editor/my_browse_button.h"
@@ -29,6 +31,7 @@
 #include "editor/panel_view.h"
 #include "editor/param_label.h"
 #include "editor/param_widget.h"
+#include "editor/program_strip.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
 
@@ -748,6 +751,39 @@ TEST_F(LoneWidget, WidgetsShowTheParametersHintAsTheirToolTip) {
     EXPECT_EQ(edit.tool_tip_text(), "what it does");
     EXPECT_EQ(CMyBrowseButton(parameter).tool_tip_text(), "what it does");
     EXPECT_EQ(CMyEdit("free").tool_tip_text(), "");
+}
+
+// --- The program strip's name box ---------------------------------------------
+
+TEST(ProgramNameBox, TypingANameRenamesTheCurrentProgram) {
+    CTessaformDocVST doc;
+    doc.set_root(std::unique_ptr<CContainer>(static_cast<CContainer*>(create_document_object("Container").release())));
+    CContainer* root = doc.root();
+    auto* main = static_cast<CContainer*>(&root->add_object(create_document_object("Container")));
+    auto* programs = static_cast<CContainer*>(&root->add_object(create_document_object("Container")));
+    programs->title = "Programs";
+    programs->add_object(create_document_object("Patch Select"));
+    programs->set_program_name(0, "Init");
+    auto* portal = static_cast<CPortal*>(&main->add_object(create_document_object("Sub Panel")));
+    portal->target = "Programs";
+    portal->rect = {0, 0, 400, 200};
+    auto view = make_panel_view(*main);
+    view->attach(nullptr);
+    auto& top = dynamic_cast<CTessaformViewBase&>(*view);
+    auto* strip = find_visual<CPatchSelDecorator>(top);
+    ASSERT_NE(strip, nullptr);
+    auto* name = find_visual<CMyEdit>(strip->strip());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->characters(), 15);
+    EXPECT_EQ(name->text(), "Init");
+    Input input{*view};
+    input.click(*name);
+    input.type(U"Warm Pad");
+    input.key(Key::ENTER);
+    EXPECT_EQ(programs->program_name(-1), "Warm Pad");
+    programs->set_program(1);
+    programs->set_program_name(-1, "Second");
+    EXPECT_EQ(name->text(), "Second") << "the box follows the program";
 }
 
 }  // namespace
