@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/pin_types.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
 
@@ -79,7 +80,10 @@ CMyEdit::CMyEdit(std::string text, int characters)
 std::string CMyEdit::parameter_text() const {
     const generic_parameter* p = watched();
     if (!p) return text_;
-    return kind_ == NUMBER_KIND ? p->display_text() : p->value_text();
+    // A list's number is its value itself (the display text would be the
+    // nearest entry's label, wrong for a value outside the range).
+    if (kind_ == TEXT_KIND || p->data_type() == PT_ENUM) return p->value_text();
+    return p->display_text();
 }
 
 void CMyEdit::set_text(std::string text) {

@@ -21,7 +21,7 @@ namespace tf {
 class CMyEdit : public CMyWindowWidget {
 public:
     // A number box shows the parameter's display text ("5.000" for a
-    // slider), a text box its value text.
+    // slider; a list's value itself), a text box its value text.
     enum Kind { TEXT_KIND, NUMBER_KIND };
     static constexpr int TEXT_CHARACTERS = 6;
     static constexpr int NUMBER_CHARACTERS = 4;

@@ -628,6 +628,11 @@ TEST_F(LoneWidget, SpinArrowsStepTheNumberWithinItsRangeAndCommitEachStep) {
     for (int i = 0; i < 7; ++i) input.click(down);
     EXPECT_EQ(parameter.value, "0");
     EXPECT_EQ(edit->text(), "0");
+    // A value outside the range shows as it is; a step brings it inside.
+    parameter.set_value_text("12");
+    EXPECT_EQ(edit->text(), "12");
+    input.click(down);
+    EXPECT_EQ(parameter.value, "5");
 }
 
 TEST_F(LoneWidget, TheBrowseButtonAsksForAFileAndThePathReachesTheParameter) {
