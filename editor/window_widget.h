@@ -5,6 +5,7 @@
 // hint as their tool tip, and draw in the skin's "control_edit" font with one
 // look for fields, buttons and the focus. Editor thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
