@@ -64,7 +64,7 @@ std::unique_ptr<CGroup> led_stack(CControl& c, const std::vector<enum_entry>& en
 std::unique_ptr<CGroup> selector(CControl& c) {
     auto row = std::make_unique<CGroup>();
     row->add(step_button(c, "button_sm", control_mapper_bmc_enum::NEXT), 0, 0);
-    row->add(std::make_unique<ParamTextLabel>(c, ENTRY_FONT), 0, 1);
+    row->add(std::make_unique<CMyParamLabel>(c, CMyParamLabel::DISPLAY_TEXT, ENTRY_FONT), 0, 1);
     return row;
 }
 
@@ -72,7 +72,7 @@ std::unique_ptr<CGroup> up_down_select(CControl& c) {
     auto row = std::make_unique<CGroup>();
     row->add(step_button(c, "arrow_left", control_mapper_bmc_enum::PREVIOUS), 0, 0);
     row->add(step_button(c, "arrow_right", control_mapper_bmc_enum::NEXT), 0, 1);
-    row->add(std::make_unique<ParamTextLabel>(c, ENTRY_FONT), 0, 2);
+    row->add(std::make_unique<CMyParamLabel>(c, CMyParamLabel::DISPLAY_TEXT, ENTRY_FONT), 0, 2);
     return row;
 }
 

@@ -19,25 +19,26 @@ CGroup* outermost_group(CVisualOb& v) {
 
 }  // namespace
 
-ParamTextLabel::ParamTextLabel(generic_parameter& p, std::string font_category)
-    : CMyTextLabel(p.display_text(), std::move(font_category)) {
-    watch(&p);
+CMyParamLabel::CMyParamLabel(generic_parameter& parameter, Shows shows, std::string font_category)
+    : CMyTextLabel({}, std::move(font_category)), shows_(shows) {
+    flags |= VF_RESIZE_TO_CONTENT | VF_HAS_TOOL_TIP;
+    watch(&parameter);
 }
 
-void ParamTextLabel::value_changed() {
-    generic_parameter* p = watched();
+std::string CMyParamLabel::tool_tip_text() const { return watched() ? watched()->hint_text() : std::string(); }
+
+void CMyParamLabel::value_changed() {
+    const generic_parameter* p = watched();
     if (!p) return;
-    std::string text = p->display_text();
-    if (text == this->text()) return;
-    set_text(std::move(text));
+    std::string shown = shows_ == VALUE_TEXT ? p->value_text() : p->display_text();
+    if (shown == text()) return;
+    set_text(std::move(shown));
     if (!is_open()) return;
     // A longer entry needs a wider cell: the grid is laid out again.
     if (CGroup* g = outermost_group(*this)) {
         g->invalidate();
         g->layout();
         g->invalidate();
-    } else {
-        fit_to_content();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A text label bound to a parameter: it shows the parameter's display text
-// (a list entry's label, say) and follows its changes; its size follows its
-// text, and the groups holding it are laid out again when the size changes.
+// CMyParamLabel: a text label bound to a generic parameter. It shows the
+// parameter's display text (a list entry's label, say) or its value text and
+// follows its changes; its size follows its text, and the groups holding it
+// are laid out again when the size changes. Editor thread only.
 
 #include <string>
 
@@ -10,15 +11,20 @@
 
 namespace tf {
 
-class ParamTextLabel : public CMyTextLabel, private ParamWatcher {
+class CMyParamLabel : public CMyTextLabel, public ParamWatcher {
 public:
-    ParamTextLabel(generic_parameter& p, std::string font_category);
+    enum Shows { DISPLAY_TEXT, VALUE_TEXT };
+
+    explicit CMyParamLabel(generic_parameter& parameter, Shows shows = DISPLAY_TEXT,
+                           std::string font_category = "control_label");
 
     generic_parameter* parameter() const { return watched(); }
-
-private:
+    std::string tool_tip_text() const override;
     void value_changed() override;
     void list_changed(int) override { value_changed(); }
+
+private:
+    Shows shows_;
 };
 
 }  // namespace tf

@@ -7,8 +7,8 @@
 #include "editor/bmp_ctrl.h"
 #include "editor/group.h"
 #include "editor/menu_mapper.h"
+#include "editor/param_widget.h"
 #include "editor/text_button.h"
-#include "editor/value_readout.h"
 
 namespace tf {
 
@@ -40,9 +40,8 @@ CPatchSelDecorator::CPatchSelDecorator(CContainer& container, std::unique_ptr<CV
     };
     place(menu_widget<CMyBmpCtrl>(container, control_mapper_bmc_menu::PREVIOUS, "arrow_left"));
     place(menu_widget<CMyBmpCtrl>(container, control_mapper_bmc_menu::NEXT, "arrow_right"));
-    // The program's name, 15 characters wide (typing a new name comes with
-    // the edit box).
-    place(std::make_unique<ValueReadout>(container.builtin_parameter(parameter_cug_xtra::PROGRAM_NAME), 15));
+    // The program's name, 15 characters wide; typing renames the program.
+    place(make_editor_widget(container.builtin_parameter(parameter_cug_xtra::PROGRAM_NAME), 15));
     place(menu_widget<CMyBmpCtrl>(container, control_mapper_bmc_menu::PROGRAM_LIST, "drop_down"));
     place(menu_widget<TextButton>(container, control_mapper_bmc_menu::FILE_MENU, "FILE"));
     place(menu_widget<TextButton>(container, control_mapper_bmc_menu::COPY, " COPY"));

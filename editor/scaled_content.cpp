@@ -79,4 +79,9 @@ void ScaledContent::request_size(Size size) {
     if (outer_) outer_->request_size({size.width * scale_, size.height * scale_});
 }
 
+void ScaledContent::choose_file(const std::string& title, bool save, const std::string& start,
+                                std::function<void(const std::string& path)> chosen) {
+    if (outer_) outer_->choose_file(title, save, start, std::move(chosen));
+}
+
 }  // namespace tf

@@ -38,6 +38,8 @@ private:
     void show_menu(Point at, const std::vector<MenuItem>& items, std::function<void(int id)> chosen) override;
     void show_tool_tip(Point at, const std::string& text) override;
     void request_size(Size size) override;
+    void choose_file(const std::string& title, bool save, const std::string& start,
+                     std::function<void(const std::string& path)> chosen) override;
 
     Rect up(const Rect& r) const;
 

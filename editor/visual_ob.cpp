@@ -111,6 +111,7 @@ void CVisualOb::select() {
     }
     t->focused_object = this;
     invalidate();
+    got_focus();
 }
 
 void CVisualOb::take_capture() {

@@ -86,6 +86,8 @@ public:
     // The value the mouse and keys move on this object; the view tells its
     // listeners (the host) when a press on it begins and ends an edit.
     virtual generic_parameter* gesture_parameter() const { return nullptr; }
+    // The object has just become the focused one (by a click or by Tab).
+    virtual void got_focus() {}
     virtual void add_menu_items(std::vector<MenuItem>&) {}
     virtual void command(int, Point) {}
     // Tells the tree this object was picked; focusable objects take focus.

@@ -64,6 +64,11 @@ public:
     virtual void show_tool_tip(Point at, const std::string& text) = 0;
     // The panel wants a different window size; the window asks its host.
     virtual void request_size(Size size) = 0;
+    // Lets the user pick a file (to write when `save`), starting at `start`.
+    // Never waits: `chosen` runs later on the editor thread with the path, or
+    // not at all when the user cancels or no chooser can be shown.
+    virtual void choose_file(const std::string& /*title*/, bool /*save*/, const std::string& /*start*/,
+                             std::function<void(const std::string& path)> /*chosen*/) {}
 };
 
 // What the window asks of the panel it shows.

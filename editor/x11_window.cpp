@@ -291,12 +291,14 @@ void X11Window::Impl::key_event(XEvent& event) {
     k.kind = event.type == KeyPress ? KeyEvent::DOWN : KeyEvent::UP;
     k.key = key_from_keysym(keysym);
     k.modifiers = modifiers_from_state(event.xkey.state);
+    // The press and release of a typing key carry its character too, so
+    // that Space can press a button and Ctrl+A reach an edit box.
+    k.character = character_from_keysym(keysym);
     content->key(k);
     // Control and Alt make shortcuts, not text.
     if (event.type != KeyPress || (k.modifiers & (MOD_CONTROL | MOD_ALT))) return;
-    if (const char32_t c = character_from_keysym(keysym)) {
+    if (k.character != 0) {
         k.kind = KeyEvent::CHARACTER;
-        k.character = c;
         content->key(k);
     }
 }

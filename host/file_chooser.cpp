@@ -28,15 +28,17 @@ bool on_path(const std::string& program) {
 }
 
 std::vector<std::string> arguments(const std::string& program, FileChooser::Mode mode, const std::string& title,
-                                   const std::string& pattern) {
+                                   const std::string& pattern, const std::string& start_at) {
     const bool save = mode == FileChooser::Mode::SAVE;
     if (program.find("kdialog") != std::string::npos)
-        return {program, save ? "--getsavefilename" : "--getopenfilename", ".", pattern, "--title", title};
+        return {program, save ? "--getsavefilename" : "--getopenfilename", start_at.empty() ? "." : start_at, pattern,
+                "--title", title};
     std::vector<std::string> args{program, "--file-selection", "--title=" + title, "--file-filter=" + pattern};
     if (save) {
         args.push_back("--save");
         args.push_back("--confirm-overwrite");
     }
+    if (!start_at.empty()) args.push_back("--filename=" + start_at);
     return args;
 }
 
@@ -56,7 +58,7 @@ std::string FileChooser::available_program() {
 
 FileChooser::~FileChooser() { cancel(); }
 
-bool FileChooser::start(Mode mode, const std::string& title, const std::string& pattern) {
+bool FileChooser::start(Mode mode, const std::string& title, const std::string& pattern, const std::string& start_at) {
     if (running()) return false;
     const std::string program = available_program();
     if (program.empty()) return false;
@@ -65,7 +67,7 @@ bool FileChooser::start(Mode mode, const std::string& title, const std::string& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    const auto args = arguments(program, mode, title, pattern);
+    const auto args = arguments(program, mode, title, pattern, start_at);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

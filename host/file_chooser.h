@@ -26,8 +26,9 @@ public:
     static std::string available_program();
 
     // Starts a chooser; false when none is installed or one is already open.
-    // `pattern` filters file names, as "*.fxb".
-    bool start(Mode mode, const std::string& title, const std::string& pattern);
+    // `pattern` filters file names, as "*.fxb"; `start_at` (when not empty)
+    // is the file or folder the chooser shows first.
+    bool start(Mode mode, const std::string& title, const std::string& pattern, const std::string& start_at = {});
     bool running() const { return pid_ > 0; }
     // Once the chooser has ended: what was chosen (then no longer running).
     std::optional<Result> poll();

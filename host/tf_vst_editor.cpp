@@ -96,8 +96,13 @@ std::int32_t tf_vst_editor::open(void* parent) {
         update_rect();
     }
     if (!view.open(id, *vst->main(), panel_size_, scale_)) return 0;
-    if (CTessaformViewBase* top = view.panel())
+    if (CTessaformViewBase* top = view.panel()) {
         top->tree()->container_command = [this](CContainer&, int command, int) { container_command(command); };
+        // The window (or the enlarging layer before it) attached itself; the
+        // panel reaches it through the editor, which adds the file chooser.
+        services.window = top->tree()->services;
+        top->tree()->services = &services;
+    }
     // The host sized its window by the rectangle it read before.
     if (scale_ != before && vst->canHostDo("sizeWindow")) vst->sizeWindow(rect.right, rect.bottom);
     systemWindow = parent;
@@ -112,6 +117,7 @@ void tf_vst_editor::close() {
     }
     chooser.cancel();
     chooser_command = 0;
+    file_chosen = nullptr;
     view.close();
     systemWindow = nullptr;
     parent_window = 0;
@@ -143,11 +149,27 @@ void tf_vst_editor::container_command(int command) {
         }
 }
 
+void tf_vst_editor::choose_file(const std::string& title, bool save, const std::string& start,
+                                std::function<void(const std::string& path)> chosen) {
+    if (chooser.running() || !chosen) return;  // one file at a time
+    if (!chooser.start(save ? FileChooser::Mode::SAVE : FileChooser::Mode::OPEN, title, "*", start)) {
+        show_message(title + ": no file chooser could be started; install zenity or kdialog.", MessageIcon::warning);
+        return;
+    }
+    chooser_command = CHOOSE_FILE_COMMAND;
+    file_chosen = std::move(chosen);
+}
+
 void tf_vst_editor::finish_file_command() {
     if (!chooser.running()) return;
     const auto result = chooser.poll();
     if (!result) return;
     const int command = std::exchange(chooser_command, 0);
+    if (command == CHOOSE_FILE_COMMAND) {
+        const auto chosen = std::exchange(file_chosen, nullptr);
+        if (result->chosen) chosen(result->path);
+        return;
+    }
     if (!result->chosen || !vst->main()) return;
     CContainer& main = *vst->main();
     const auto id = static_cast<std::uint32_t>(vst->getAeffect()->uniqueID);
@@ -158,6 +180,24 @@ void tf_vst_editor::finish_file_command() {
         case CMD_SAVE_INST: save_program_file(main, id, result->path); break;
         default: break;
     }
+}
+
+void tf_vst_editor::PanelServices::show_menu(Point at, const std::vector<MenuItem>& items,
+                                            std::function<void(int id)> chosen) {
+    if (window) window->show_menu(at, items, std::move(chosen));
+}
+
+void tf_vst_editor::PanelServices::show_tool_tip(Point at, const std::string& text) {
+    if (window) window->show_tool_tip(at, text);
+}
+
+void tf_vst_editor::PanelServices::request_size(Size size) {
+    if (window) window->request_size(size);
+}
+
+void tf_vst_editor::PanelServices::choose_file(const std::string& title, bool save, const std::string& start,
+                                              std::function<void(const std::string& path)> chosen) {
+    editor.choose_file(title, save, start, std::move(chosen));
 }
 
 void tf_vst_editor::idle() {

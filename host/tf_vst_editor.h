@@ -8,9 +8,13 @@
 // created the plug-in).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editor/geometry.h"
+#include "editor/window_content.h"
 #include "host/aeff_editor.h"
 #include "host/file_chooser.h"
 
@@ -70,10 +74,17 @@ public:
     bool panel_view_open() const { return view.is_open(); }
     // The open panel's window (tests and diagnostics); null when closed.
     X11Window* window() const { return view.window(); }
+    // The open panel itself (tests and diagnostics); null when closed.
+    WindowContent* content() const { return view.content(); }
 
     // A menu command of the panel's program strip on a container: the bank
     // and program file commands open a file chooser beside the host.
     void container_command(int command);
+    // A panel widget asks for a file: a chooser opens beside the host and
+    // `chosen` runs from a later idle with the path. One chooser at a time:
+    // while one is open (or none can be started) `chosen` never runs.
+    void choose_file(const std::string& title, bool save, const std::string& start,
+                     std::function<void(const std::string& path)> chosen);
 
     // The host's display scale (a factor it passes, 1 = 96 dpi). Without one
     // the desktop's Xft.dpi decides at open. The panel is enlarged by the
@@ -82,6 +93,25 @@ public:
     int scale() const { return scale_; }
 
 private:
+    // What the panel's tree asks of its window: the window's own services
+    // (through the enlarging layer on a dense screen), with the editor's
+    // file chooser added.
+    class PanelServices final : public WindowServices {
+    public:
+        explicit PanelServices(tf_vst_editor& e) : editor(e) {}
+        WindowServices* window = nullptr;
+        void show_menu(Point at, const std::vector<MenuItem>& items, std::function<void(int id)> chosen) override;
+        void show_tool_tip(Point at, const std::string& text) override;
+        void request_size(Size size) override;
+        void choose_file(const std::string& title, bool save, const std::string& start,
+                         std::function<void(const std::string& path)> chosen) override;
+
+    private:
+        tf_vst_editor& editor;
+    };
+    // The chooser's command while it answers a panel widget.
+    static constexpr int CHOOSE_FILE_COMMAND = -1;
+
     // The panel asked for another size: the window takes it, the rect
     // follows, and a host that can resize its window is asked to.
     void apply_size_request();
@@ -104,6 +134,8 @@ private:
     bool close_after_idle = false;
     FileChooser chooser;
     int chooser_command = 0;
+    std::function<void(const std::string& path)> file_chosen;
+    PanelServices services{*this};
 };
 
 }  // namespace tf

@@ -197,7 +197,7 @@ TEST_F(ListWidgets, TheSelectorAndTheUpDownArrowsStepAndTheirLabelFollows) {
     for (const Case& c : cases) {
         ListControl list("One=10,Two=20,Three=30", 20);
         show(list, c.appearance);
-        const auto labels = all<ParamTextLabel>();
+        const auto labels = all<CMyParamLabel>();
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0]->text(), "Two");
         EXPECT_EQ(labels[0]->font_category(), "selector_text");
@@ -349,7 +349,7 @@ TEST_F(ListEntryModule, ItsAppearanceChoosesTheWidgetsAndAChangeRebuildsThem) {
     EXPECT_EQ(watcher.changed[0], entry->handle());
 
     auto visual = make_control_visual(*entry);
-    std::vector<ParamTextLabel*> labels;
+    std::vector<CMyParamLabel*> labels;
     collect(*visual, labels);
     ASSERT_EQ(labels.size(), 1u) << "a selector";
     EXPECT_EQ(labels[0]->parameter(), entry);

@@ -226,6 +226,18 @@ TEST_F(X11WindowTest, KeysReachTheContentWithCharactersAndModifiers) {
     }
     EXPECT_EQ(tab_down, 1);
     EXPECT_EQ(left_up, 1);
+    // The press and release of a typing key carry its character as well
+    // (Space presses buttons on its key press); Tab's carry none.
+    int a_down = 0, a_up = 0;
+    for (const KeyEvent& k : content.key_events) {
+        if (k.kind == KeyEvent::DOWN && k.character == U'a') ++a_down;
+        if (k.kind == KeyEvent::UP && k.character == U'a') ++a_up;
+        if (k.key == Key::TAB) {
+            EXPECT_EQ(k.character, 0u);
+        }
+    }
+    EXPECT_EQ(a_down, 1);
+    EXPECT_EQ(a_up, 1);
 }
 
 class X11MenuTest : public X11WindowTest {
