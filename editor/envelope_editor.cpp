@@ -97,16 +97,16 @@ void CMyEnvEditCtrl::mouse_up(const MouseEvent&) {
     invalidate();
 }
 
-int CMyEnvEditCtrl::menu_segment() const {
+void CMyEnvEditCtrl::add_menu_items(std::vector<MenuItem>& items) {
     const VisualTree* t = tree();
-    if (!t) return -1;
+    if (!t) return;
     const Point o = window_origin();
-    return segment_at({t->last_mouse_down.x - o.x, t->last_mouse_down.y - o.y});
+    menu_items_at({t->last_mouse_down.x - o.x, t->last_mouse_down.y - o.y}, items);
 }
 
-void CMyEnvEditCtrl::add_menu_items(std::vector<MenuItem>& items) {
+void CMyEnvEditCtrl::menu_items_at(Point at, std::vector<MenuItem>& items) const {
     if (!editor_) return;
-    const int segment = menu_segment();
+    const int segment = segment_at(at);
     if (segment < 0) return;
     const auto item = [&](int id, const char* text, bool checked) {
         MenuItem m;

@@ -36,6 +36,8 @@ public:
     void mouse_down(const MouseEvent& e) override;
     void mouse_move(const MouseEvent& e) override;
     void mouse_up(const MouseEvent& e) override;
+    // The menu for a click at `at` (own pixels) on segment segment_at(at).
+    void menu_items_at(Point at, std::vector<MenuItem>& items) const;
     void add_menu_items(std::vector<MenuItem>& items) override;
     void command(int id, Point at) override;
     void paint_self(PaintContext& dc) override;
@@ -45,8 +47,6 @@ private:
     // Seconds across the drawing area (fixed while a point is dragged).
     float time_span(const EnvelopePoints& points) const;
     void store(const EnvelopePoints& points);
-    // The segment of the last context click.
-    int menu_segment() const;
 
     Ctl_Env_Edit* editor_;
     EnvelopePoints dragged_;

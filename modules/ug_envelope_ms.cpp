@@ -48,9 +48,10 @@ void ug_envelope_ms::ListInterface(InterfaceList& list) {
 
 void ug_envelope_ms::SetupPlugs() {
     ug_envelope_base::SetupPlugs();
-    // Only the module the document made: its voices share its exchange.
+    // Only the module the document makes (the document learns of it after
+    // this): its voices, cloned later, share its exchange.
     const auto* editor = dynamic_cast<const Ctl_Env_Edit*>(document_module);
-    if (editor && editor->dsp_unit == this) PublishShape(envelope_shape_from_points(editor->points()));
+    if (editor && (!editor->dsp_unit || editor->dsp_unit == this)) PublishShape(envelope_shape_from_points(editor->points()));
 }
 
 void ug_envelope_ms::PublishShape(EnvelopeShape shape) { exchange_->Offer(std::move(shape)); }
