@@ -39,6 +39,12 @@ void Ctl_Env_Edit::open(bool loaded) {
         if (read_value(k).empty()) write_value(k, EnvelopePoints::DEFAULT_TEXT);
 }
 
+void Ctl_Env_Edit::on_program_change() {
+    Ctl_SelfDrawing::on_program_change();
+    if (program_count_in_effect() <= 1) return;
+    if (auto& send = shape_sender()) send(*this);
+}
+
 void Ctl_Env_Edit::store_points(const EnvelopePoints& points) {
     // The current slot takes the text without the ordinary value
     // notification (code 1): the envelope hears of it as a new shape.

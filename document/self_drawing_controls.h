@@ -58,6 +58,8 @@ public:
     const ArchiveClass& archive_class() const override;
     // Slots left empty take the default shape.
     void open(bool loaded) override;
+    // Another program may hold another shape: the engine takes it.
+    void on_program_change() override;
 
     // The current program's points.
     EnvelopePoints points() const { return EnvelopePoints::parse(read_value(-1)); }

@@ -283,5 +283,19 @@ TEST_F(StoredShape, AnEditWhileItPlaysMovesTheHeldLevel) {
     EXPECT_FLOAT_EQ(out.back(), 0.5f);
 }
 
+TEST_F(StoredShape, AnotherProgramPlaysItsOwnShape) {
+    build_loaded(EnvelopePoints::DEFAULT_TEXT);
+    editor->write_value(1, "(0.05,1.0)S(0.1,0.3)(0.5,0.0)");
+    const double fs = master.sample_rate;
+    EXPECT_FLOAT_EQ(render(static_cast<int>(fs * 0.6)).back(), 0.8f);
+    loaded.root()->set_program(1);
+    EXPECT_FLOAT_EQ(render(static_cast<int>(fs * 0.3)).back(), 0.3f) << "held at program 1's sustain level";
+    // Back up to 0.8 at the sustain segment's slope (0.2 in 0.3 s): 0.75 s.
+    loaded.root()->set_program(0);
+    const std::vector<float> back = render(static_cast<int>(fs * 0.8));
+    EXPECT_NEAR(reaches(back, 0, 0.8f), 0.75 * fs, 70.0);
+    EXPECT_FLOAT_EQ(back.back(), 0.8f);
+}
+
 }  // namespace
 }  // namespace tf
