@@ -24,6 +24,7 @@ public:
     float get_normalised() const override;
     void set_normalised(float) override {}
     bool editable_as_text() const override { return false; }
+    bool is_output() const override { return true; }
 };
 
 class Ctl_PeakMeter : public Ctl_LED {
@@ -47,6 +48,7 @@ public:
     std::string display_text() const override { return reading_text(double_value(-1)); }
     void set_normalised(float) override {}
     bool editable_as_text() const override { return false; }
+    bool is_output() const override { return true; }
 };
 
 }  // namespace tf

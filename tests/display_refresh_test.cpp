@@ -129,6 +129,14 @@ TEST_F(DisplayRefresh, TheSkinHasTheImagesTheDisplaysDrawWith) {
     EXPECT_FALSE(led_widget->can_take_mouse());
 }
 
+TEST_F(DisplayRefresh, DisplaysAreOutputsTheHostCannotSet) {
+    for (CControl* c : {static_cast<CControl*>(led), static_cast<CControl*>(peak), static_cast<CControl*>(volts)}) {
+        EXPECT_TRUE(c->is_output()) << c->title;
+        c->set_normalised(0.7f);
+        EXPECT_EQ(c->double_value(-1), 0.0) << c->title;
+    }
+}
+
 TEST_F(DisplayRefresh, AMeterThatHasNotMeasuredYetChangesNothing) {
     const PanelImage before = snapshot(*content);
     EXPECT_TRUE(idle().empty());
