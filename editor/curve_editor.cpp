@@ -61,7 +61,9 @@ void CMyWaveShapeCtrl::paint_self(PaintContext& dc) {
     const Rect box = Rect::of({}, rect.size());
     dc.fill_rect(box, BACKGROUND);
     const CurvePoints c = curve();
-    for (int i = 1; i < CurvePoints::COUNT; ++i) dc.line(px(c[i - 1]), py(c[i - 1]), px(c[i]), py(c[i]), CURVE_COLOUR);
+    // Through pixel centres, so that the one-pixel line stays one pixel wide.
+    for (int i = 1; i < CurvePoints::COUNT; ++i)
+        dc.line(px(c[i - 1]) + 0.5, py(c[i - 1]) + 0.5, px(c[i]) + 0.5, py(c[i]) + 0.5, CURVE_COLOUR);
     for (int i = 0; i < CurvePoints::COUNT; ++i) {
         const int x = static_cast<int>(std::lround(px(c[i])));
         const int y = static_cast<int>(std::lround(py(c[i])));

@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "document/container.h"
 #include "document/module_factory.h"
 #include "document/self_drawing_controls.h"
 #include "document/wave_shape_points.h"
 #include "editor/curve_editor.h"
+#include "editor/panel_snapshot.h"
+#include "editor/panel_view.h"
 #include "tests/document_test_support.h"
 
 namespace tf {
@@ -138,6 +141,30 @@ TEST_F(CurveEditor, AClickBesideEveryPointSelectsNothing) {
     EXPECT_EQ(ctrl->selected(), -1);
     ctrl->mouse_move(mouse(MouseEvent::MOVE, 160, 30));
     EXPECT_TRUE(sent.empty());
+}
+
+TEST(CurveEditorPicture, AGreenLineThroughTheShapeWithAMarkAtEachPoint) {
+    auto container = std::unique_ptr<CContainer>(dynamic_cast<CContainer*>(create_document_object("Container").release()));
+    ASSERT_NE(container, nullptr);
+    container->panel_window_rect = {0, 0, 260, 160};
+    auto made = create_document_object("WaveShaper");
+    auto* shaper = dynamic_cast<Ctl_WaveShape*>(made.get());
+    ASSERT_NE(shaper, nullptr);
+    shaper->draw_rect = {20, 20, 220, 120};
+    shaper->shape_pin()->value_text = CurvePoints::DEFAULT_TEXT;
+    container->add_object(std::move(made));
+    auto view = make_panel_view(*container);
+    view->attach(nullptr);
+    const PanelImage img = snapshot(*view);
+    auto green = [](std::uint32_t p) { return ((p >> 8) & 0xFF) > 150 && ((p >> 16) & 0xFF) < 90 && (p & 0xFF) < 90; };
+    // The line from point 5 (120, 70) to point 6 (140, 60) passes (130, 65).
+    EXPECT_TRUE(green(img.at(130, 65))) << std::hex << img.at(130, 65);
+    // The mark around point 5: a 6 × 6 outline, its inside crossed only by the line.
+    EXPECT_TRUE(green(img.at(117, 67)));
+    EXPECT_TRUE(green(img.at(117, 72)));
+    // Away from the line: the area's dark ground, not the panel's.
+    EXPECT_FALSE(green(img.at(70, 90)));
+    EXPECT_LT(((img.at(70, 90) >> 8) & 0xFF), 0x40);
 }
 
 // --- Stored records ---------------------------------------------------------
