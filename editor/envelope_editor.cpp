@@ -143,7 +143,7 @@ void CMyEnvEditCtrl::paint_self(PaintContext& dc) {
     Point from = place({});
     for (int i = 0; i < pts.count(); ++i) {
         const Point to = place(pts.points()[static_cast<std::size_t>(i)]);
-        dc.line(from.x, from.y, to.x, to.y, LINE_COLOUR);
+        dc.line(from.x + 0.5, from.y + 0.5, to.x + 0.5, to.y + 0.5, LINE_COLOUR);  // pixel centres
         from = to;
     }
     for (int i = 0; i < pts.count(); ++i) {
