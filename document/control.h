@@ -51,7 +51,7 @@ public:
     double double_value(int program) const;
     std::int32_t int_value(int program) const;
     // The container switched programs.
-    void on_program_change();
+    virtual void on_program_change();
     // Copies the current slot to first..last (clamped to the last slot).
     void copy_current_slot(int first, int last);
     // The engine's value came back (a refresh): current slot, argument 1.

@@ -40,6 +40,13 @@ void CTessaformViewBase::attach(WindowServices* services) {
     invalidate();
 }
 
+void CTessaformViewBase::refresh_displays() {
+    // A panel rebuilt since the last event is brought up to date first, so
+    // that no refresh reaches an object about to go.
+    run_due_updates();
+    if (is_open()) refresh_tree();
+}
+
 void CTessaformViewBase::run_due_updates() {
     // An update may ask for more (a rebuilt panel's sub panels); the tree
     // forgets objects as they go, so each is taken fresh.

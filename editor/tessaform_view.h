@@ -39,6 +39,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void key(const KeyEvent& event) override;
     void attach(WindowServices* services) override;
+    void refresh_displays() override;
 
     // Runs the changes objects asked for since the last event.
     void run_due_updates();

@@ -163,6 +163,11 @@ void CVisualOb::invalidate(const Rect& own) {
     t->invalidate(r);
 }
 
+void CVisualOb::refresh_tree() {
+    if (flags & VF_REFRESHABLE) refresh();
+    for (const auto& c : children_) c->refresh_tree();
+}
+
 void CVisualOb::open() {
     flags |= VF_OPEN;
     for (const auto& c : children_) c->open();

@@ -34,6 +34,7 @@ enum VisualFlag : std::uint32_t {
     VF_INVALIDATE_AFTER_MOVE = 1u << 9,
     VF_FOCUSABLE = 1u << 10,
     VF_CLICK_THROUGH = 1u << 11,     // gives way to objects behind it
+    VF_REFRESHABLE = 1u << 16,       // reads a running engine on each refresh pass
 };
 
 class CVisualOb : public Notifiable {
@@ -110,6 +111,14 @@ public:
     void defer_update();
     // The deferred change itself (rebuilding children, say).
     virtual void run_due_update() {}
+
+    // The refresh pass (editor thread, from the idle pass, before painting):
+    // objects flagged VF_REFRESHABLE read their engine module here, without
+    // locks, and invalidate only what changed. A refresh must not add or
+    // remove objects of the tree (defer_update does that).
+    virtual void refresh() {}
+    // Refreshes this object and everything below it.
+    void refresh_tree();
 
     // Lifecycle: open makes resources (skin images, text sizes), close drops them.
     virtual void open();

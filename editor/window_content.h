@@ -83,6 +83,9 @@ public:
     virtual Rect take_dirty() = 0;
     virtual void mouse(const MouseEvent& event) = 0;
     virtual void key(const KeyEvent& event) = 0;
+    // The idle pass: display objects read their engine modules and mark
+    // what changed for the next paint. Nothing for a picture painted once.
+    virtual void refresh_displays() {}
     // The window now exists (services valid until detach) or is going away.
     virtual void attach(WindowServices* services) = 0;
 };

@@ -205,6 +205,8 @@ void tf_vst_editor::idle() {
     AEffEditor::idle();
     vst->app().idle_pass();
     if (!view.is_open()) return;
+    // Meters and displays read the engine before the window paints.
+    view.content()->refresh_displays();
     struct Idling {
         tf_vst_editor& editor;
         explicit Idling(tf_vst_editor& e) : editor(e) { editor.idling = true; }

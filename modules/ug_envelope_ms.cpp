@@ -1,12 +1,26 @@
 #include "modules/ug_envelope_ms.h"
 
+#include "document/self_drawing_controls.h"
 #include "engine/audio_master.h"
 #include "engine/module_registration.h"
+#include "modules/envelope_edit_shape.h"
 
 namespace tf {
 
 namespace {
 ModuleClassRegistration<ug_envelope_ms> registration("Multistage Env");
+
+// An edited shape goes to the module (its voices share it) and every voice
+// is told to take it.
+[[maybe_unused]] const bool shape_sender_installed = [] {
+    Ctl_Env_Edit::shape_sender() = [](Ctl_Env_Edit& editor) {
+        auto* env = dynamic_cast<ug_envelope_ms*>(editor.dsp_unit);
+        if (!env) return;
+        env->PublishShape(envelope_shape_from_points(editor.points()));
+        for (ug_base* m = env; m; m = m->next_clone) m->PostUiNotify(ug_envelope_ms::shape_changed_code, 0);
+    };
+    return true;
+}();
 }  // namespace
 
 ug_envelope_ms::ug_envelope_ms() : exchange_(std::make_shared<EnvelopeShapeExchange>()) {
@@ -30,6 +44,14 @@ void ug_envelope_ms::ListInterface(InterfaceList& list) {
     list.emplace_back(nullptr, "Signal Out", DR_OUT, PT_AUDIO, "0", "", 0, "", &out_ptr_);
     list.emplace_back(&ignore_program_change_, "Ignore Program Change", DR_PARAMETER, PT_BOOL, "0", "", 0,
                       "Prevents this control responding to patch changes from 'Patch Select' module");
+}
+
+void ug_envelope_ms::SetupPlugs() {
+    ug_envelope_base::SetupPlugs();
+    // Only the module the document makes (the document learns of it after
+    // this): its voices, cloned later, share its exchange.
+    const auto* editor = dynamic_cast<const Ctl_Env_Edit*>(document_module);
+    if (editor && (!editor->dsp_unit || editor->dsp_unit == this)) PublishShape(envelope_shape_from_points(editor->points()));
 }
 
 void ug_envelope_ms::PublishShape(EnvelopeShape shape) { exchange_->Offer(std::move(shape)); }

@@ -22,6 +22,9 @@ public:
     std::unique_ptr<ug_base> Clone() override;
     void ListInterface(InterfaceList& list) override;
     void OnUiNotify(int code, std::int32_t value) override;
+    // Build time: a module made from an envelope editor takes the editor's
+    // shape for the current program.
+    void SetupPlugs() override;
 
     // Editor thread (or before the engine starts): publishes a new shape for
     // this module and its voices; tell the engine with PostUiNotify(7).
