@@ -19,7 +19,10 @@ void CMyBrowseButton::browse() {
 
 void CMyBrowseButton::file_chosen(const std::string& path) {
     if (path.empty()) return;
-    if (generic_parameter* p = watched()) p->set_value_text(path);
+    if (generic_parameter* p = watched()) {
+        const GestureScope edit(p);
+        p->set_value_text(path);
+    }
 }
 
 Size CMyBrowseButton::content_size() const {

@@ -27,7 +27,10 @@ void CMyButton::set_pressed(bool down) {
     if (down == pressed_) return;
     pressed_ = down;
     invalidate();
-    if (generic_parameter* p = watched()) p->set_normalised(down ? 1.0f : 0.0f);
+    if (generic_parameter* p = watched()) {
+        const GestureScope edit(p);  // inside the press's own edit when the mouse holds it
+        p->set_normalised(down ? 1.0f : 0.0f);
+    }
 }
 
 void CMyButton::mouse_down(const MouseEvent& e) {

@@ -13,6 +13,9 @@ class CMyButton : public CMyWindowWidget {
 public:
     static constexpr Size SIZE_WITHOUT_CAPTION{20, 15};
 
+    // A press, held until the button comes up, is one edit for the host.
+    generic_parameter* gesture_parameter() const override { return watched(); }
+
     explicit CMyButton(generic_parameter& parameter, std::string caption = {});
 
     const std::string& caption() const { return caption_; }

@@ -61,7 +61,11 @@ std::string CMyCombobox::shown_text() const {
 
 void CMyCombobox::choose(int index) {
     if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-    if (generic_parameter* p = watched()) p->set_value_text(std::to_string(entries_[static_cast<std::size_t>(index)].value));
+    if (generic_parameter* p = watched()) {
+        // The choice arrives from the menu after the click: an edit of its own.
+        const GestureScope edit(p);
+        p->set_value_text(std::to_string(entries_[static_cast<std::size_t>(index)].value));
+    }
 }
 
 void CMyCombobox::open_list() {

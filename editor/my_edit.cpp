@@ -125,7 +125,11 @@ void CMyEdit::commit(bool even_unmodified) {
     modified_ = false;
     const std::string out = first_characters(text_, MAX_CHARACTERS);
     if (bound_) {
-        if (generic_parameter* p = watched()) p->set_value_text(out);
+        if (generic_parameter* p = watched()) {
+            // A typed value is one edit for the host, made when it is committed.
+            const GestureScope edit(p);
+            p->set_value_text(out);
+        }
         // The parameter may have taken the text its own way (or not at all).
         value_changed();
     } else {

@@ -25,7 +25,10 @@ void CMySliderCtrl::set_position(int position) {
         position_ = position;
         invalidate();
     }
-    if (generic_parameter* p = watched()) p->set_normalised(static_cast<float>(RANGE_MAX - position) * 0.01f);
+    if (generic_parameter* p = watched()) {
+        const GestureScope edit(p);  // inside the drag's own edit while the mouse holds it
+        p->set_normalised(static_cast<float>(RANGE_MAX - position) * 0.01f);
+    }
 }
 
 int CMySliderCtrl::travel_bottom() const { return std::max(travel_top(), rect.height() - THUMB_HEIGHT / 2 - 2); }

@@ -15,6 +15,9 @@ class CMySliderCtrl : public CMyWindowWidget {
 public:
     static constexpr int RANGE_MAX = 100;
     static constexpr int TICK_EVERY = 10;
+
+    // A drag of the thumb is one edit for the host.
+    generic_parameter* gesture_parameter() const override { return watched(); }
     static constexpr int PAGE = 20;
     static constexpr int WHEEL_STEP = 5;
     static constexpr Size PREFERRED_SIZE{30, 56};

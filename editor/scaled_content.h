@@ -32,6 +32,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void key(const KeyEvent& event) override;
     void attach(WindowServices* services) override;
+    void refresh_displays() override { inner_->refresh_displays(); }
 
 private:
     // WindowServices, as the panel sees its window.
