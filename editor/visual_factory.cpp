@@ -8,6 +8,7 @@
 #include "editor/panel_box_wnd.h"
 #include "editor/sub_panel_wnd.h"
 #include "editor/tab_box_wnd.h"
+#include "editor/ui_visuals.h"
 
 namespace tf {
 
@@ -17,6 +18,8 @@ std::unique_ptr<CVisualOb> make_visual(CDocOb& object, int view_kind) {
     if (auto* tabs = dynamic_cast<CTabBox*>(&object)) return std::make_unique<CTabBoxWnd>(*tabs, view_kind);
     if (auto* portal = dynamic_cast<CPortal*>(&object)) return make_sub_panel_visual(*portal, view_kind);
     if (auto* control = dynamic_cast<CControl*>(&object)) return make_control_visual(*control);
+    // Visual objects of the editor-side modules.
+    if (auto visual = make_ui_visual(object, view_kind)) return visual;
     return nullptr;
 }
 
