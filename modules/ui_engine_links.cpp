@@ -1,14 +1,16 @@
 // What the editor-side modules need of the engine and the platform: the
-// level of a "Patch Parameter - Level Out" engine module, and a command
-// launcher that performs "System Command2" verbs without blocking the
-// editor thread.
+// level of a "Patch Parameter - Level Out" engine module, a command launcher
+// that performs "System Command2" verbs without blocking the editor thread,
+// and the values and means "Control Plugs" exchanges with its engine module.
 
 #include <string>
 
+#include "document/control_plugs.h"
 #include "document/cug.h"
 #include "document/ui_converters.h"
 #include "document/ui_patch_memory.h"
 #include "modules/patch_param_modules.h"
+#include "modules/ug_control_plugs.h"
 #include "modules/system_command.h"
 
 namespace tf {
@@ -60,6 +62,15 @@ std::string beside_library(const std::string& name) {
     };
     ui_system_command::runner_factory() = [] { return std::make_unique<LauncherRunner>(); };
     ui_system_command::path_resolver() = beside_library;
+    ControlPlugsEngine::sender() = [](CControlPlugs& module, int index, float value) {
+        for (ug_base* m = module.dsp_unit; m; m = m->next_clone)
+            if (auto* unit = dynamic_cast<ug_control_plugs*>(m)) unit->post_value(index, value);
+    };
+    // The panel shows the first voice's means.
+    ControlPlugsEngine::mean_reader() = [](CControlPlugs& module, int index, float& mean) {
+        auto* unit = dynamic_cast<ug_control_plugs*>(module.dsp_unit);
+        return unit && unit->take_changed_mean(index, mean);
+    };
     return true;
 }();
 
