@@ -1,5 +1,6 @@
 #pragma once
-// The widgets of the visual objects among the editor-side modules.
+// The widgets of the visual objects among the editor-side modules, and of
+// "Control Plugs".
 
 #include <memory>
 

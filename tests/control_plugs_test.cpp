@@ -9,6 +9,8 @@
 #include "document/cug.h"
 #include "document/module_factory.h"
 #include "engine/connect_plugs.h"
+#include "editor/control_plugs_visual.h"
+#include "editor/ui_visuals.h"
 #include "engine_test_modules.h"
 #include "modules/ug_control_plugs.h"
 
@@ -107,6 +109,33 @@ TEST_F(ControlPlugsRig, PanelValuesReachTheEngine) {
     EXPECT_FLOAT_EQ(*plugs->GetPlug(1)->As<float>(), 3.5f);
     EXPECT_FLOAT_EQ(recorder->samples.back(), 0.5f);
     EXPECT_EQ(doc->pins[1]->value_text, "3.5");
+}
+
+struct Heard : Notifiable {
+    int changes = 0;
+    void OnNotify(Notifier*, int code, int) override { changes += code == NOTE_VALUE_CHANGED; }
+};
+
+TEST_F(ControlPlugsRig, ThePanelEditsParametersAndShowsMeans) {
+    auto visual = make_ui_visual(*doc, 128);
+    auto* panel = dynamic_cast<ControlPlugsVisual*>(visual.get());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->parameter_of(1), nullptr);
+    f.Start();
+    f.master.Process(kBlock);
+
+    panel->parameter_of(1)->set_normalised(0.35f);  // a knob over 0…10
+    EXPECT_EQ(doc->pins[1]->value_text, "3.5");
+    f.master.Process(kBlock);
+    EXPECT_FLOAT_EQ(*plugs->GetPlug(1)->As<float>(), 3.5f);
+
+    Heard heard;
+    panel->parameter_of(0)->add_listener(&heard);
+    f.master.Process(kBlock);
+    panel->refresh();
+    EXPECT_EQ(heard.changes, 1);
+    EXPECT_GT(std::strtod(doc->pins[0]->value_text.c_str(), nullptr), 0.0);
+    panel->parameter_of(0)->remove_listener(&heard);
 }
 
 }  // namespace
