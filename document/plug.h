@@ -70,7 +70,8 @@ protected:
 
 // A pin of an editor-side module (CUG_ui): its name, direction, type and
 // range come from the module's editor-side features at pin_index, it counts
-// as a feature (so it makes no engine pin), and it is a generic parameter
+// as a feature (so it makes no engine pin; on a module without features it
+// reads as a plain pin of its declaration), and it is a generic parameter
 // whose value change travels along its wires (see document/ui_value_flow.cpp).
 // Editor thread only.
 class CPlugGui : public CPlug2, public generic_parameter {
@@ -84,7 +85,7 @@ public:
     int direction() const override { return gui_declaration().direction; }
     int data_type() const override { return gui_declaration().data_type; }
     std::string range() const override;
-    int flags() const override { return gui_declaration().flags | PF_FEATURE; }
+    int flags() const override;
     // A new wire may grow the module's next spare pin.
     void refresh_feature() override;
 
@@ -101,6 +102,8 @@ public:
     float get_normalised() const override;
 
 private:
+    // The module's editor-side features; null when it has none.
+    const InterfaceList* feature_list() const;
     bool flowing_ = false;
 };
 

@@ -63,12 +63,22 @@ std::string CUG_ui::gui_range(const CPlugGui& pin) const {
 
 // ---- CPlugGui
 
-const InterfaceObject& CPlugGui::gui_declaration() const {
+const InterfaceList* CPlugGui::feature_list() const {
     const auto* module = dynamic_cast<const CUG_ui*>(owner);
-    if (!module || pin_index < 0) return no_feature();
+    if (!module) return nullptr;
     const InterfaceList& list = module->gui_features();
-    return static_cast<std::size_t>(pin_index) < list.size() ? list[static_cast<std::size_t>(pin_index)] : no_feature();
+    return list.empty() ? nullptr : &list;
 }
+
+const InterfaceObject& CPlugGui::gui_declaration() const {
+    // A pin on a module without editor-side features is read as a plain pin.
+    const InterfaceList* list = feature_list();
+    if (!list) return declaration();
+    if (pin_index < 0 || static_cast<std::size_t>(pin_index) >= list->size()) return no_feature();
+    return (*list)[static_cast<std::size_t>(pin_index)];
+}
+
+int CPlugGui::flags() const { return gui_declaration().flags | (feature_list() ? PF_FEATURE : 0); }
 
 std::string CPlugGui::range() const {
     const auto* module = dynamic_cast<const CUG_ui*>(owner);

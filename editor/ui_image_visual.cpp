@@ -9,6 +9,7 @@
 #include "document/skin_list.h"
 #include "document/tessaform_doc.h"
 #include "document/ui_module.h"
+#include "document/ui_visual_objects.h"
 #include "editor/paint_context.h"
 #include "editor/skin_draw.h"
 #include "editor/skin_frames.h"
@@ -177,6 +178,43 @@ void CMyBmpCtrlTinted::draw_frame(PaintContext& dc, const CAnimBitmap& img, int 
     const std::uint32_t tint = tint_colour(read(saturation_, 0.0), read(brightness_, 1.0));
     draw_skin_image_tinted(dc.pixels(), img, tint, img.padding_left, img.padding_top, img.frame_width,
                            img.frame_height, 0, frame * img.frame_height);
+}
+
+// ---- MyBmpCtrl_Joystick
+
+MyBmpCtrl_Joystick::MyBmpCtrl_Joystick(ui_module& object)
+    : CMyBmpCtrl2(object, control_ob_bitmap_joystick::POSITION, control_ob_bitmap_joystick::FILENAME,
+                  control_ob_bitmap_joystick::MOUSE_DOWN) {}
+
+void MyBmpCtrl_Joystick::mouse_down(const MouseEvent& e) {
+    CVisualOb::mouse_down(e);
+    if (display_only) return;
+    if (e.button == MouseEvent::LEFT)
+        if (CPlugGui* down = object().gui_pin(control_ob_bitmap_joystick::MOUSE_DOWN)) down->set_value_text("1");
+    take_capture();
+    dragging_ = true;
+    last_ = e.at;
+}
+
+void MyBmpCtrl_Joystick::move(int index, double delta) {
+    CPlugGui* pin = object().gui_pin(index);
+    if (!pin || delta == 0.0) return;
+    const double v = std::clamp(std::strtod(pin->value_text().c_str(), nullptr) + delta, 0.0, 1.0);
+    pin->set_value_text(ui_module::number_text(v));
+}
+
+void MyBmpCtrl_Joystick::mouse_move(const MouseEvent& e) {
+    if (!dragging_) return;
+    const double scale = (e.modifiers & MOD_CONTROL) ? 0.001 : 0.005;
+    move(control_ob_bitmap_joystick::POSITION_X, (e.at.x - last_.x) * scale);
+    move(control_ob_bitmap_joystick::POSITION_Y, (last_.y - e.at.y) * scale);
+    last_ = e.at;
+}
+
+void MyBmpCtrl_Joystick::mouse_up(const MouseEvent&) {
+    dragging_ = false;
+    release_capture();
+    if (CPlugGui* down = object().gui_pin(control_ob_bitmap_joystick::MOUSE_DOWN)) down->set_value_text("0");
 }
 
 }  // namespace tf

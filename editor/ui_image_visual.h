@@ -73,4 +73,20 @@ private:
     CPlugGui* brightness_;
 };
 
+// "Joystick Image": a drag moves "Position X" (rightward) and "Position Y"
+// (upward) by half a hundredth per pixel (a twentieth of that with Ctrl),
+// each kept within 0…1; the frame still follows "Animation Position".
+class MyBmpCtrl_Joystick : public CMyBmpCtrl2 {
+public:
+    explicit MyBmpCtrl_Joystick(ui_module& object);
+    void mouse_down(const MouseEvent& e) override;
+    void mouse_move(const MouseEvent& e) override;
+    void mouse_up(const MouseEvent& e) override;
+
+private:
+    void move(int index, double delta);
+    bool dragging_ = false;
+    Point last_;
+};
+
 }  // namespace tf

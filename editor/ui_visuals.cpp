@@ -12,9 +12,7 @@ std::unique_ptr<CVisualOb> make_ui_visual(CDocOb& object, int view_kind) {
     if (view_kind != 128) return nullptr;
     if (auto* tinted = dynamic_cast<control_ob_bitmap_tinted*>(&object)) return std::make_unique<CMyBmpCtrlTinted>(*tinted);
     if (auto* joystick = dynamic_cast<control_ob_bitmap_joystick*>(&object))
-        return std::make_unique<CMyBmpCtrl2>(*joystick, control_ob_bitmap_joystick::POSITION,
-                                             control_ob_bitmap_joystick::FILENAME,
-                                             control_ob_bitmap_joystick::MOUSE_DOWN);
+        return std::make_unique<MyBmpCtrl_Joystick>(*joystick);
     if (auto* image = dynamic_cast<control_ob_bitmap*>(&object))
         return std::make_unique<CMyBmpCtrl2>(*image, control_ob_bitmap::POSITION, control_ob_bitmap::FILENAME,
                                              control_ob_bitmap::MOUSE_DOWN, control_ob_bitmap::FRAME_COUNT);

@@ -119,6 +119,66 @@ TEST_F(ImageObject, AWiredConverterMovesTheImage) {
     EXPECT_EQ(drawn(), kFrameColours[1]);
 }
 
+// The other two image objects, each alone on a small panel.
+class OtherImage : public ::testing::Test {
+protected:
+    ui_module& make(const char* type, std::shared_ptr<CAnimBitmap> img) {
+        auto root = create_document_object("Container");
+        doc.set_root(std::unique_ptr<CContainer>(static_cast<CContainer*>(root.release())));
+        main = static_cast<CContainer*>(&doc.root()->add_object(create_document_object("Container")));
+        doc.skins().find_skin(main->skin_name).images["pic"] = std::move(img);
+        auto made = create_document_object(type);
+        auto* m = dynamic_cast<ui_module*>(made.get());
+        main->add_object(std::move(made));
+        gui(*m, "Filename").set_value_text("pic.png");
+        auto panel = std::make_unique<CVisualOb>();
+        panel->rect = {0, 0, 40, 40};
+        panel->add_child(make_ui_visual(*m, 128));
+        view.rect = panel->rect;
+        view.set_content(std::move(panel));
+        view.attach(nullptr);
+        return *m;
+    }
+    void mouse(MouseEvent::Kind kind, Point at) {
+        view.mouse({kind, at, kind == MouseEvent::MOVE ? MouseEvent::NONE : MouseEvent::LEFT, 0, time += 300});
+    }
+    CTessaformDocVST doc;
+    CContainer* main = nullptr;
+    CTessaformViewBase view;
+    std::uint32_t time = 0;
+};
+
+TEST_F(OtherImage, AJoystickMovesInTwoDimensions) {
+    ui_module& stick = make("Joystick Image", strip_image());
+    gui(stick, "Position X").set_value_text("0.5");
+    gui(stick, "Position Y").set_value_text("0.5");
+    mouse(MouseEvent::DOWN, {5, 5});
+    EXPECT_EQ(gui(stick, "Mouse Down").value_text(), "1");
+    mouse(MouseEvent::MOVE, {25, -5});  // 20 px right, 10 px up
+    EXPECT_EQ(gui(stick, "Position X").value_text(), "0.6");
+    EXPECT_EQ(gui(stick, "Position Y").value_text(), "0.55");
+    mouse(MouseEvent::MOVE, {400, 400});  // far away: each stays within 0…1
+    EXPECT_EQ(gui(stick, "Position X").value_text(), "1");
+    EXPECT_EQ(gui(stick, "Position Y").value_text(), "0");
+    mouse(MouseEvent::UP, {400, 400});
+    EXPECT_EQ(gui(stick, "Mouse Down").value_text(), "0");
+}
+
+TEST_F(OtherImage, ATintedImageDrawsItsGreyAsTheTint) {
+    auto grey = std::make_shared<CAnimBitmap>();
+    grey->name = "pic";
+    grey->kind = SKIN_KIND_GREY;
+    grey->width = grey->height = grey->frame_width = grey->frame_height = 10;
+    grey->last_frame = 0;
+    grey->grey.assign(100, 255);  // full coverage
+    ui_module& tinted = make("Tinted Image", grey);
+    gui(tinted, "Saturation").set_value_text("1");
+    gui(tinted, "Brightness").set_value_text("1");
+    EXPECT_EQ(snapshot(view).at(5, 5), tint_colour(1.0, 1.0));
+    gui(tinted, "Saturation").set_value_text("0");
+    EXPECT_EQ(snapshot(view).at(5, 5), 0xFFFFFFu);
+}
+
 TEST(TintColour, SaturationWarmsAndBrightnessDims) {
     EXPECT_EQ(tint_colour(0.0, 1.0), 0xFFFFFFu);
     EXPECT_EQ(tint_colour(1.0, 1.0), 0xFF9900u);
