@@ -55,10 +55,20 @@ public:
     DocRect panel_rect;
 };
 
-// An editor-side module.
+// An editor-side module. Its pins (CPlugGui) are declared by its type's
+// editor-side features; the subclasses of document/ui_*.h recompute their
+// outputs when a pin they care about changes.
 class CUG_ui : public CUG {
 public:
     const ArchiveClass& archive_class() const override;
+    // The editor-side features of the module's type (empty when it has none).
+    virtual const InterfaceList& gui_features() const;
+    // The list of an enumeration pin; by default the declared one.
+    virtual std::string gui_range(const CPlugGui& pin) const;
+    // A pin's value changed (by a widget, a wire or a patch parameter).
+    virtual void pin_value_changed(CPlugGui&) {}
+    // A pin received a wire.
+    virtual void wire_attached(CPlugGui&) {}
 };
 
 // "Control Plugs": a module whose pins the user defines.

@@ -135,13 +135,22 @@ std::unique_ptr<CDocOb> make_as(const Module_Info&) {
     return std::make_unique<T>();
 }
 
+// "Control Plugs" starts without pins: the user adds them. (Its engine
+// class declares the one pin all user pins stand on.)
+std::unique_ptr<CDocOb> make_control_plugs(const Module_Info& type) {
+    auto module = std::make_unique<CControlPlugs>();
+    module->set_type_entry(const_cast<Module_Info*>(&type));
+    module->open(false);
+    return module;
+}
+
 [[maybe_unused]] const bool bound = [] {
     module_registry& registry = module_registry::instance();
     bool all = registry.bind_document_factory("Container", make_container);
     all = registry.bind_document_factory("Panel Group", make_as<CPanelBox2>) && all;
     all = registry.bind_document_factory("Sub Panel", make_as<CPortal>) && all;
     all = registry.bind_document_factory("Paged Group", make_as<CTabBox>) && all;
-    all = registry.bind_document_factory("Control Plugs", make_as<CControlPlugs>) && all;
+    all = registry.bind_document_factory("Control Plugs", make_control_plugs) && all;
     return all;
 }();
 

@@ -10,6 +10,7 @@
 
 #include "base/interface_object.h"
 #include "document/archive.h"
+#include "document/generic_parameter.h"
 
 namespace tf {
 
@@ -71,11 +72,43 @@ protected:
     bool reading_ = false;
 };
 
-// A pin of an editor-side module.
-class CPlugGui : public CPlug2 {
+// A pin of an editor-side module (CUG_ui): its name, direction, type and
+// range come from the module's editor-side features at pin_index, it counts
+// as a feature (so it makes no engine pin; on a module without features it
+// reads as a plain pin of its declaration), and it is a generic parameter
+// whose value change travels along its wires (see document/ui_value_flow.cpp).
+// Editor thread only.
+class CPlugGui : public CPlug2, public generic_parameter {
 public:
     using CPlug2::CPlug2;
     const ArchiveClass& archive_class() const override;
+
+    // The editor-side feature this pin was made from; an empty one outside the list.
+    const InterfaceObject& gui_declaration() const;
+    std::string name() const override { return gui_declaration().name; }
+    int direction() const override { return gui_declaration().direction; }
+    int data_type() const override { return gui_declaration().data_type; }
+    std::string range() const override;
+    int flags() const override;
+    // A new wire may grow the module's next spare pin.
+    void refresh_feature() override;
+
+    // generic_parameter. Setting a different text stores it, tells the
+    // watchers, tells the owning module which pin changed and copies the text
+    // to every pin wired to this one. A change that comes back round while it
+    // is still travelling is dropped, so loops end.
+    std::string value_text() const override { return CPlug2::value_text; }
+    void set_value_text(const std::string& text) override;
+    std::string enum_list() const override { return range(); }
+    bool is_file_name() const override { return (gui_declaration().flags & PF_FILENAME) != 0; }
+    std::string hint_text() const override { return gui_declaration().help; }
+    void set_normalised(float x) override;
+    float get_normalised() const override;
+
+private:
+    // The module's editor-side features; null when it has none.
+    const InterfaceList* feature_list() const;
+    bool flowing_ = false;
 };
 
 class CPlugNameable : public CPlug2 {
