@@ -10,9 +10,8 @@
 #include "document/cug.h"
 #include "document/generic_parameter.h"
 #include "document/plug.h"
-#include "editor/bmp_ctrl.h"
+#include "editor/param_widget.h"
 #include "editor/text_label.h"
-#include "editor/value_readout.h"
 
 namespace tf {
 
@@ -79,15 +78,9 @@ ControlPlugsVisual::ControlPlugsVisual(CControlPlugs& module) : module_(module) 
         if (!dynamic_cast<CPlugControled*>(&pin) || pin.data_type() == PT_MIDI) continue;
         auto& p = *parameters_.emplace_back(std::make_unique<control_plug_parameter>(module, pin));
         add(std::make_unique<CMyTextLabel>(pin.name()), row, 0);
-        const bool edited = pin.direction() == DR_OUT || pin.direction() == DR_PARAMETER;
-        if (edited && pin.data_type() == PT_BOOL) {
-            auto button = std::make_unique<CMyBmpCtrl>("button_sm", std::make_unique<control_mapper_bmc_param>(p));
-            button->toggle = true;
-            add(std::move(button), row, 1);
-        } else if (edited && pin.data_type() != PT_TEXT) {
-            add(std::make_unique<CMyBmpCtrl>("knob_sm", std::make_unique<control_mapper_bmc_param>(p)), row, 1);
-        }
-        add(std::make_unique<ValueReadout>(p, 8), row, 2);
+        // The widget of the pin's type: inputs show their value, outputs and
+        // parameters can be edited.
+        if (auto widget = make_editor_widget(p)) add(std::move(widget), row, 1);
         ++row;
     }
     const DocRect& r = module.structure_rect;
