@@ -8,6 +8,7 @@
 #include "base/message_box.h"
 #include "document/container.h"
 #include "editor/panel_view.h"
+#include "editor/path_entry_box.h"
 #include "editor/scaled_content.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
@@ -141,7 +142,7 @@ void tf_vst_editor::container_command(int command) {
             if (chooser.running()) return;  // one file at a time
             if (chooser.start(c.mode, c.title, c.pattern)) {
                 chooser_command = command;
-            } else {
+            } else if (!ask_in_panel(c.title, {}, [this, command](const std::string& path) { run_file_command(command, path); })) {
                 show_message(std::string(c.title) + ": no file chooser could be started; install zenity or kdialog.",
                              MessageIcon::warning);
             }
@@ -149,11 +150,33 @@ void tf_vst_editor::container_command(int command) {
         }
 }
 
+bool tf_vst_editor::ask_in_panel(const std::string& title, const std::string& start,
+                                 std::function<void(const std::string& path)> chosen) {
+    CTessaformViewBase* panel = view.panel();
+    if (!panel) return false;
+    PathEntryBox::show_over(*panel, title, start, std::move(chosen));
+    return true;
+}
+
+void tf_vst_editor::run_file_command(int command, const std::string& path) {
+    if (!vst->main()) return;
+    CContainer& main = *vst->main();
+    const auto id = static_cast<std::uint32_t>(vst->getAeffect()->uniqueID);
+    switch (command) {
+        case CMD_LOAD_BANK: load_bank_file(main, id, path); break;
+        case CMD_SAVE_BANK: save_bank_file(main, id, path); break;
+        case CMD_LOAD_INST: load_program_file(main, id, path); break;
+        case CMD_SAVE_INST: save_program_file(main, id, path); break;
+        default: break;
+    }
+}
+
 void tf_vst_editor::choose_file(const std::string& title, bool save, const std::string& start,
                                 std::function<void(const std::string& path)> chosen) {
     if (chooser.running() || !chosen) return;  // one file at a time
     if (!chooser.start(save ? FileChooser::Mode::SAVE : FileChooser::Mode::OPEN, title, "*", start)) {
-        show_message(title + ": no file chooser could be started; install zenity or kdialog.", MessageIcon::warning);
+        if (!ask_in_panel(title, start, std::move(chosen)))
+            show_message(title + ": no file chooser could be started; install zenity or kdialog.", MessageIcon::warning);
         return;
     }
     chooser_command = CHOOSE_FILE_COMMAND;
@@ -170,16 +193,7 @@ void tf_vst_editor::finish_file_command() {
         if (result->chosen) chosen(result->path);
         return;
     }
-    if (!result->chosen || !vst->main()) return;
-    CContainer& main = *vst->main();
-    const auto id = static_cast<std::uint32_t>(vst->getAeffect()->uniqueID);
-    switch (command) {
-        case CMD_LOAD_BANK: load_bank_file(main, id, result->path); break;
-        case CMD_SAVE_BANK: save_bank_file(main, id, result->path); break;
-        case CMD_LOAD_INST: load_program_file(main, id, result->path); break;
-        case CMD_SAVE_INST: save_program_file(main, id, result->path); break;
-        default: break;
-    }
+    if (result->chosen) run_file_command(command, result->path);
 }
 
 void tf_vst_editor::PanelServices::show_menu(Point at, const std::vector<MenuItem>& items,

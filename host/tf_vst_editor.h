@@ -117,6 +117,12 @@ private:
     void apply_size_request();
     // A chooser that has ended hands its file to the command that opened it.
     void finish_file_command();
+    // Loads or saves the bank or program file `path` for a menu command.
+    void run_file_command(int command, const std::string& path);
+    // Without a desktop chooser the path is typed into a box over the panel;
+    // false when no panel is open to show it.
+    bool ask_in_panel(const std::string& title, const std::string& start,
+                      std::function<void(const std::string& path)> chosen);
 
     // The rectangle the host reads: the panel's size × the scale.
     void update_rect();

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "base/message_box.h"
+#include "editor/my_edit.h"
+#include "editor/path_entry_box.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
 #include "host/file_chooser.h"
@@ -104,15 +106,37 @@ TEST_F(PluginEditorFiles, ACancelledOrClosedChooserAnswersNothing) {
     EXPECT_EQ(answers, 0);
 }
 
-TEST_F(PluginEditorFiles, NoChooserProgramSaysSo) {
+// Without a chooser program the path is asked for in the panel: typed over
+// the start text, Enter hands it on (from the next idle); Escape gives up.
+TEST_F(PluginEditorFiles, NoChooserProgramAsksForThePathInThePanel) {
     FileChooser::program_override() = "/nonexistent/chooser";
-    std::vector<std::string> messages;
-    {
-        ScopedMessageSink capture([&](const std::string& text, MessageIcon) { messages.push_back(text); });
-        services->choose_file("File Name", false, "", [](const std::string&) {});
-    }
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("File Name: no file chooser"), std::string::npos) << messages[0];
+    auto* top = dynamic_cast<CTessaformViewBase*>(editor->content());
+    const auto box = [&] { return dynamic_cast<PathEntryBox*>(top->children().front().get()); };
+    const auto type = [&](const std::string& text) {
+        for (char c : text) editor->content()->key({KeyEvent::CHARACTER, Key::OTHER, static_cast<char32_t>(c)});
+    };
+    std::vector<std::string> messages, chosen;
+    ScopedMessageSink capture([&](const std::string& text, MessageIcon) { messages.push_back(text); });
+
+    services->choose_file("File Name", false, "start.wav", [&](const std::string& p) { chosen.push_back(p); });
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(box()->title(), "File Name");
+    EXPECT_EQ(box()->edit().text(), "start.wav");
+    type("/samples/snare.wav");  // the start text was selected: typing replaces it
+    editor->content()->key({KeyEvent::DOWN, Key::ENTER});
+    EXPECT_TRUE(chosen.empty()) << "handed on between events";
+    dispatch(effEditIdle);
+    EXPECT_EQ(chosen, std::vector<std::string>{"/samples/snare.wav"});
+    EXPECT_EQ(box(), nullptr);
+
+    services->choose_file("File Name", true, "", [&](const std::string& p) { chosen.push_back("again " + p); });
+    ASSERT_NE(box(), nullptr);
+    type("/tmp/x.wav");
+    editor->content()->key({KeyEvent::DOWN, Key::ESCAPE});
+    dispatch(effEditIdle);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -453,15 +453,24 @@ TEST_F(PluginEditor, SaveBankWritesTheFileTheChooserNamesWithoutBlockingIdle) {
         return whole && std::memcmp(magic, "CcnK", 4) == 0;
     };
     EXPECT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, written));
+    // Without a chooser program the path is typed into the panel.
     FileChooser::program_override() = "/nonexistent/chooser";
     std::vector<std::string> messages;
-    {
-        ScopedMessageSink capture([&](const std::string& text, MessageIcon) { messages.push_back(text); });
-        vst(e).vst_editor()->container_command(CMD_LOAD_BANK);
-    }
+    ScopedMessageSink capture([&](const std::string& text, MessageIcon) { messages.push_back(text); });
+    vst(e).vst_editor()->container_command(CMD_SAVE_BANK);
     FileChooser::program_override().clear();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Load Bank: no file chooser"), std::string::npos) << messages[0];
+    WindowContent* content = vst(e).vst_editor()->content();
+    const std::string typed = folder.file("typed.fxb");
+    for (char c : typed) content->key({KeyEvent::CHARACTER, Key::OTHER, static_cast<char32_t>(c)});
+    content->key({KeyEvent::DOWN, Key::ENTER});
+    dispatch(e, effEditIdle);
+    std::FILE* f = std::fopen(typed.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "the bank went where the typed path says";
+    char magic[4] = {};
+    EXPECT_EQ(std::fread(magic, 1, 4, f), 4u);
+    std::fclose(f);
+    EXPECT_EQ(std::memcmp(magic, "CcnK", 4), 0);
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
