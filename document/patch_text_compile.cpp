@@ -15,6 +15,7 @@
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/self_drawing_controls.h"
 #include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/text_tree.h"
@@ -171,6 +172,7 @@ private:
             else if (auto* p2 = dynamic_cast<CPlugin2*>(&m)) p2->panel_rect = to_rect(st);
             else if (auto* c = dynamic_cast<CContainer*>(&m)) c->panel_rect = to_rect(st);
             else if (auto* ctl = dynamic_cast<CControl*>(&m)) ctl->panel_rect = to_rect(st);
+            else if (auto* area = dynamic_cast<Ctl_SelfDrawing2*>(&m)) area->draw_rect = to_rect(st);
             else throw PatchTextError(st.line, "this module class has no panel-rect");
         } else if (key == "values") {
             // A control's stored values: one text for every program, or

@@ -14,6 +14,7 @@
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
+#include "document/self_drawing_controls.h"
 #include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/text_tree.h"
@@ -199,6 +200,9 @@ private:
         // A control's place on the panel (a new one sits at 0 0 10 10).
         if (auto* ctl = dynamic_cast<const CControl*>(&m); ctl && !(ctl->panel_rect == DocRect{0, 0, 10, 10}))
             add_rect(b, "panel-rect", ctl->panel_rect);
+        // A self-drawing area's place on the panel.
+        if (auto* area = dynamic_cast<const Ctl_SelfDrawing2*>(&m); area && !(area->draw_rect == DocRect{0, 0, 100, 100}))
+            add_rect(b, "panel-rect", area->draw_rect);
         if (auto* ctl = dynamic_cast<const CControl*>(&m)) add_control_values(b, *ctl);
     }
 
