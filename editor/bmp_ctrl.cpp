@@ -7,6 +7,7 @@
 #include "document/notifier.h"
 #include "editor/paint_context.h"
 #include "editor/panel_skin.h"
+#include "editor/value_entry.h"
 
 namespace tf {
 
@@ -87,9 +88,22 @@ void CMyBmpCtrl::advance_step() {
     }
 }
 
+void CMyBmpCtrl::double_click(const MouseEvent&) {
+    // A knob or slider bound to a value takes a typed one.
+    if (display_only || !dynamic_cast<control_mapper_bmc_param*>(mapper_.get()) || !mapper_->edited()) return;
+    const int r = response();
+    if (r == PanelSkin::RESPONSE_CLICK || r == PanelSkin::RESPONSE_STEPPED) return;
+    typing_asked_ = true;
+}
+
 void CMyBmpCtrl::mouse_down(const MouseEvent& e) {
     CVisualOb::mouse_down(e);
     if (display_only) return;
+    if (typing_asked_) {
+        typing_asked_ = false;
+        ValueEntry::open_over(*this, *mapper_->edited());
+        return;
+    }
     take_capture();
     switch (response()) {
         case PanelSkin::RESPONSE_CLICK: press(); return;

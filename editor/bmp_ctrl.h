@@ -46,6 +46,8 @@ public:
     Size content_size() const override;
     bool can_take_mouse() const override { return !display_only; }
     void mouse_down(const MouseEvent& e) override;
+    // A double click on a knob or slider opens a box for typing its value.
+    void double_click(const MouseEvent& e) override;
     void mouse_move(const MouseEvent& e) override;
     void mouse_up(const MouseEvent& e) override;
     bool key_down(const KeyEvent& e) override;
@@ -71,6 +73,7 @@ private:
     generic_parameter* watched_ = nullptr;
     float position_ = 0.0f;
     bool dragging_ = false;
+    bool typing_asked_ = false;  // the press was a double click
     Point last_;
     float vote_ = 0.0f;
     bool rotary_switch_ = false;

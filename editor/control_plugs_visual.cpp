@@ -71,6 +71,7 @@ private:
 
 ControlPlugsVisual::ControlPlugsVisual(CControlPlugs& module) : module_(module) {
     set_document_object(&module);
+    flags |= VF_REFRESHABLE;  // inputs show the engine's running means
     add(std::make_unique<CUGWndTitle>(module.title.empty() ? module.type_name() : module.title), 0, 0);
     int row = 1;
     for (const auto& owned : module.pins) {

@@ -22,7 +22,7 @@ public:
     ~ControlPlugsVisual() override;
 
     // Copies the engine's changed means into the input pins' readouts.
-    void refresh();
+    void refresh() override;
     // The value holder of the pin at `index` in the module's pins; null when none.
     generic_parameter* parameter_of(int index) const;
 

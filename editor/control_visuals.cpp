@@ -7,13 +7,13 @@
 #include "editor/bmp_ctrl.h"
 #include "editor/group.h"
 #include "editor/list_visuals.h"
+#include "editor/module_title.h"
 #include "editor/my_browse_button.h"
 #include "editor/my_button.h"
 #include "editor/my_combobox.h"
 #include "editor/my_edit.h"
 #include "editor/my_slider_ctrl.h"
 #include "editor/param_widget.h"
-#include "editor/text_label.h"
 
 namespace tf {
 
@@ -51,12 +51,6 @@ const char* slider_image(int appearance) {
         case 9: return "button_sm";
         default: return "";
     }
-}
-
-std::unique_ptr<CVisualOb> title_of(const CControl& c) {
-    // A hidden title keeps three blanks, so the widgets keep their place.
-    if (!pin_flag(c, "Show Title On Panel")) return std::make_unique<CMyTextLabel>("   ");
-    return std::make_unique<CUGWndTitle>(c.title);
 }
 
 // The widget a slider's "Appearance" asks for; null for none.
@@ -102,7 +96,7 @@ void add_text_widgets(CControl& c, CGroup& g) {
 std::unique_ptr<CVisualOb> make_control_visual(CControl& c) {
     auto g = std::make_unique<CGroup>();
     g->set_document_object(&c);
-    g->add(title_of(c), 0, 0);
+    g->add(make_module_title(c), 0, 0);
     const std::string& cls = c.archive_class().name;
     if (cls == "Ctl_Slider")
         add_slider_widgets(c, *g);

@@ -11,6 +11,7 @@
 #include "editor/bmp_ctrl.h"
 #include "editor/panel_skin.h"
 #include "editor/tessaform_view.h"
+#include "editor/value_entry.h"
 
 namespace tf {
 namespace {
@@ -96,6 +97,53 @@ TEST_F(BmpInput, TheWidgetFollowsValuesSetElsewhereAndSurvivesItsControl) {
     mouse(MouseEvent::MOVE, {30, 10});
     mouse(MouseEvent::UP, {30, 10});
     EXPECT_FLOAT_EQ(knob.position(), 35.0f);
+}
+
+// A double click on a knob opens a box over it for typing the value: Enter
+// (or a click elsewhere) takes the typed value, Escape keeps the old one;
+// the box is gone afterwards. A button takes no typed value.
+TEST_F(BmpInput, ADoubleClickOnAKnobTakesATypedValue) {
+    add("knob_med").tab_order = 1;  // Tab leaves the box for the knob
+    const auto entry = [&]() -> ValueEntry* {
+        return view.children().empty() ? nullptr : dynamic_cast<ValueEntry*>(view.children().front().get());
+    };
+    const auto double_click = [&] {
+        view.mouse({MouseEvent::DOWN, {30, 30}, MouseEvent::LEFT, 0, time += 1000});
+        view.mouse({MouseEvent::UP, {30, 30}, MouseEvent::LEFT, 0, time += 20});
+        view.mouse({MouseEvent::DOWN, {30, 30}, MouseEvent::LEFT, 0, time += 20});
+        view.mouse({MouseEvent::UP, {30, 30}, MouseEvent::LEFT, 0, time += 20});
+    };
+    const auto type = [&](const std::string& text) {
+        for (char c : text) view.key({KeyEvent::CHARACTER, Key::OTHER, static_cast<char32_t>(c)});
+    };
+    const struct {
+        const char* typed;
+        Key ends_with;
+        double value;
+    } cases[] = {{"7.5", Key::ENTER, 7.5}, {"2", Key::ESCAPE, 7.5}, {"3.25", Key::TAB, 3.25}};
+    for (const auto& c : cases) {
+        double_click();
+        ASSERT_NE(entry(), nullptr) << c.typed;
+        EXPECT_EQ(view.tree()->focused_object, entry());
+        type(c.typed);
+        view.key({KeyEvent::DOWN, c.ends_with, 0, 0});
+        view.take_dirty();
+        EXPECT_EQ(entry(), nullptr) << c.typed;
+        EXPECT_NEAR(control->double_value(-1), c.value, 1e-9) << c.typed;
+    }
+    // A click outside the box keeps what was typed.
+    double_click();
+    ASSERT_NE(entry(), nullptr);
+    type("9");
+    view.mouse({MouseEvent::DOWN, {90, 90}, MouseEvent::LEFT, 0, time += 1000});
+    view.take_dirty();
+    EXPECT_EQ(entry(), nullptr);
+    EXPECT_NEAR(control->double_value(-1), 9.0, 1e-9);
+
+    control->write_value(-1, "0");
+    add("button");
+    double_click();
+    EXPECT_EQ(entry(), nullptr) << "a button takes no typed value";
 }
 
 }  // namespace

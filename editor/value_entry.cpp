@@ -1,0 +1,58 @@
+#include "editor/value_entry.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tf {
+
+ValueEntry& ValueEntry::open_over(CVisualOb& widget, generic_parameter& parameter) {
+    CVisualOb* top = &widget;
+    while (top->parent()) top = top->parent();
+    auto& box = static_cast<ValueEntry&>(top->add_child_on_top(std::make_unique<ValueEntry>(parameter)));
+    if (top->is_open()) box.open();
+    // Centred on the widget, kept inside the panel.
+    const Size size = box.content_size();
+    const Point corner = widget.window_origin();
+    const Point centre{corner.x + widget.rect.width() / 2, corner.y + widget.rect.height() / 2};
+    const int left = std::clamp(centre.x - size.width / 2, 0, std::max(top->rect.width() - size.width, 0));
+    const int upper = std::clamp(centre.y - size.height / 2, 0, std::max(top->rect.height() - size.height, 0));
+    box.set_rect(Rect::of({left, upper}, size));
+    box.select();
+    box.invalidate();
+    return box;
+}
+
+bool ValueEntry::key_down(const KeyEvent& e) {
+    if (e.key == Key::ESCAPE) {
+        revert();
+        close();
+        return true;
+    }
+    if (e.key == Key::ENTER) {
+        commit();
+        close();
+        return true;
+    }
+    return CMyEdit::key_down(e);
+}
+
+void ValueEntry::lose_focus() {
+    // A click elsewhere keeps what was typed.
+    CMyEdit::lose_focus();
+    close();
+}
+
+void ValueEntry::close() {
+    if (closing_) return;
+    closing_ = true;
+    defer_update();
+}
+
+void ValueEntry::run_due_update() {
+    if (CVisualOb* p = parent()) {
+        p->invalidate();
+        p->remove_child(*this);  // destroys this box
+    }
+}
+
+}  // namespace tf
