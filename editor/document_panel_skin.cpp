@@ -21,8 +21,7 @@ const CAnimBitmap* DocumentPanelSkin::image(std::string_view name) const {
     return img && img->has_pixels() ? img.get() : nullptr;
 }
 
-TextStyle DocumentPanelSkin::style(std::string_view category) const {
-    const SkinFontInfo& f = list_.style(skin_, category);
+TextStyle text_style_of(const SkinFontInfo& f) {
     TextStyle s;
     s.family = f.family;
     s.size = f.size;
@@ -31,6 +30,8 @@ TextStyle DocumentPanelSkin::style(std::string_view category) const {
     s.flags = f.flags;
     return s;
 }
+
+TextStyle DocumentPanelSkin::style(std::string_view category) const { return text_style_of(list_.style(skin_, category)); }
 
 Size DocumentPanelSkin::image_size(std::string_view name) const {
     const CAnimBitmap* img = image(name);

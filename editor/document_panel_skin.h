@@ -13,6 +13,10 @@ class CAnimBitmap;
 class CContainer;
 class SkinInfo;
 class SkinList;
+class SkinFontInfo;
+
+// How a skin's font record paints.
+TextStyle text_style_of(const SkinFontInfo& font);
 
 class DocumentPanelSkin : public PanelSkin {
 public:

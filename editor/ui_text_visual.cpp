@@ -8,6 +8,7 @@
 #include "document/skin_list.h"
 #include "document/tessaform_doc.h"
 #include "document/ui_visual_objects.h"
+#include "editor/document_panel_skin.h"
 #include "editor/paint_context.h"
 
 namespace tf {
@@ -78,22 +79,15 @@ bool CMyTextLabel2::read_only() const {
 }
 
 TextStyle CMyTextLabel2::text_style() const {
-    TextStyle s;
     const CContainer* container = object_.parent();
-    if (!container) return s;
+    if (!container) return {};
     const CContainer* top = container;
     while (top->parent()) top = top->parent();
-    if (!top->document) return s;
+    if (!top->document) return {};
     SkinList& skins = top->document->skins();
     const CPlugGui* style = pin(control_ob_text::STYLE);
-    const SkinFontInfo& f =
-        skins.style_by_index(skins.find_skin(container->skin_name), style ? std::atoi(style->value_text().c_str()) : 0);
-    s.family = f.family;
-    s.size = f.size;
-    s.colour = static_cast<std::uint32_t>(f.colour) & 0xFFFFFF;
-    s.background = f.background < 0 ? -1 : (f.background & 0xFFFFFF);
-    s.flags = f.flags;
-    return s;
+    return text_style_of(
+        skins.style_by_index(skins.find_skin(container->skin_name), style ? std::atoi(style->value_text().c_str()) : 0));
 }
 
 Size CMyTextLabel2::content_size() const { return text_extent(SIZE_SAMPLE, text_style()); }

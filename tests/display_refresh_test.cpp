@@ -19,9 +19,12 @@
 #include "editor/tessaform_view.h"
 #include "editor/text_label.h"
 #include "modules/meters.h"
+#include "tests/support/visual_search.h"
 
 namespace tf {
 namespace {
+
+using test::find_visual;
 
 // An engine meter whose displayed value the test sets, as its updates would.
 template <class Meter>
@@ -38,14 +41,6 @@ Rect window_rect_of(const CVisualOb& v, const CDocOb* object) {
     for (const auto& c : v.children())
         if (Rect r = window_rect_of(*c, object); !r.empty()) return r;
     return {};
-}
-
-template <class T>
-T* find_visual(CVisualOb& v) {
-    if (auto* t = dynamic_cast<T*>(&v)) return t;
-    for (const auto& c : v.children())
-        if (T* t = find_visual<T>(*c)) return t;
-    return nullptr;
 }
 
 int differing(const PanelImage& a, const PanelImage& b, const Rect& r) {

@@ -34,9 +34,12 @@
 #include "tests/support/plugin_fixture.h"
 #include "tests/support/realtime_probe.h"
 #include "tests/support/x11_test_support.h"
+#include "tests/support/visual_search.h"
 
 namespace tf {
 namespace {
+
+using test::all_visuals;
 
 std::string example_text(const std::string& polyphony = "8") {
     std::ifstream in(std::string(TF_SOURCE_DIR) + "/examples/every-control.txt");
@@ -47,18 +50,6 @@ std::string example_text(const std::string& polyphony = "8") {
     const std::size_t at = text.find(voices);
     if (at != std::string::npos) text.replace(at, voices.size(), "pin \"Polyphony\" value \"" + polyphony + "\"");
     return text;
-}
-
-template <class T>
-void collect(CVisualOb& v, std::vector<T*>& out) {
-    if (auto* t = dynamic_cast<T*>(&v)) out.push_back(t);
-    for (const auto& c : v.children()) collect(*c, out);
-}
-template <class T>
-std::vector<T*> all(CVisualOb& v) {
-    std::vector<T*> out;
-    collect(v, out);
-    return out;
 }
 
 class EveryControl : public plugin_test::PluginEffect {
@@ -94,23 +85,23 @@ protected:
 TEST_F(EveryControl, EachKindOfControlIsOnThePanel) {
     open_example();
     std::vector<std::string> images;
-    for (CMyBmpCtrl* b : all<CMyBmpCtrl>(*top)) images.push_back(b->image_name());
+    for (CMyBmpCtrl* b : all_visuals<CMyBmpCtrl>(*top)) images.push_back(b->image_name());
     for (const char* image : {"vslider_med", "hslider_med", "knob_med", "button", "knob_sm", "button_sm", "led",
                               "bar_graph1", "arrow_left", "arrow_right"})
         EXPECT_NE(std::find(images.begin(), images.end(), image), images.end()) << image;
-    EXPECT_EQ(all<CMySliderCtrl>(*top).size(), 1u);
-    EXPECT_EQ(all<CMyButton>(*top).size(), 1u);
-    EXPECT_EQ(all<CMyCombobox>(*top).size(), 1u);
-    EXPECT_EQ(all<RotarySwitch>(*top).size(), 2u);
-    EXPECT_EQ(all<CMyWaveShapeCtrl>(*top).size(), 1u);
-    EXPECT_EQ(all<CMyEnvEditCtrl>(*top).size(), 1u);
-    EXPECT_EQ(all<DisplayControlVisual>(*top).size(), 3u);
-    EXPECT_EQ(all<CMyTextLabel2>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<CMySliderCtrl>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<CMyButton>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<CMyCombobox>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<RotarySwitch>(*top).size(), 2u);
+    EXPECT_EQ(all_visuals<CMyWaveShapeCtrl>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<CMyEnvEditCtrl>(*top).size(), 1u);
+    EXPECT_EQ(all_visuals<DisplayControlVisual>(*top).size(), 3u);
+    EXPECT_EQ(all_visuals<CMyTextLabel2>(*top).size(), 1u);
     // Fifteen slider readouts and the text entry are edit boxes.
-    EXPECT_EQ(all<CMyEdit>(*top).size(), 16u);
+    EXPECT_EQ(all_visuals<CMyEdit>(*top).size(), 16u);
     // Nothing lies outside the panel.
     const Rect panel = Rect::of({}, content->content_size());
-    for (CVisualOb* v : all<CVisualOb>(*top)) {
+    for (CVisualOb* v : all_visuals<CVisualOb>(*top)) {
         const Rect r = Rect::of(v->window_origin(), v->rect.size());
         EXPECT_EQ(r.intersection(panel), r) << typeid(*v).name() << " at " << r.left << "," << r.top;
     }
@@ -145,7 +136,7 @@ TEST_F(EveryControl, ThePlugInPlaysAndTheShapeEditorReachesTheSound) {
 
     // Dragging the shaper's middle point to the bottom flattens the middle of
     // the curve: the same note now plays differently.
-    CMyWaveShapeCtrl* shaper = all<CMyWaveShapeCtrl>(*top).at(0);
+    CMyWaveShapeCtrl* shaper = all_visuals<CMyWaveShapeCtrl>(*top).at(0);
     drag(*shaper, shaper->rect.height() / 2 - 2);
     dispatch(effEditIdle);
     play(after);
@@ -211,13 +202,13 @@ TEST_F(EveryControl, TurningEveryControlWhileSixteenVoicesPlayAllocatesNothing) 
         const int dy = round % 2 ? -20 : 20;
         // Every other widget each round, so that paired arrows step one way.
         int k = 0;
-        for (CMyBmpCtrl* b : all<CMyBmpCtrl>(*top))
+        for (CMyBmpCtrl* b : all_visuals<CMyBmpCtrl>(*top))
             if (b->can_take_mouse() && (k++ + round) % 2 == 0) drag(*b, -20);  // up: knobs and switches turn on
-        for (CMySliderCtrl* s : all<CMySliderCtrl>(*top)) drag(*s, dy);
-        for (CMyButton* b : all<CMyButton>(*top)) drag(*b, 0);
-        for (CMyCombobox* c : all<CMyCombobox>(*top)) c->choose(round % 3);
-        for (CMyWaveShapeCtrl* s : all<CMyWaveShapeCtrl>(*top)) drag(*s, dy);
-        for (CMyEdit* e : all<CMyEdit>(*top)) {
+        for (CMySliderCtrl* s : all_visuals<CMySliderCtrl>(*top)) drag(*s, dy);
+        for (CMyButton* b : all_visuals<CMyButton>(*top)) drag(*b, 0);
+        for (CMyCombobox* c : all_visuals<CMyCombobox>(*top)) c->choose(round % 3);
+        for (CMyWaveShapeCtrl* s : all_visuals<CMyWaveShapeCtrl>(*top)) drag(*s, dy);
+        for (CMyEdit* e : all_visuals<CMyEdit>(*top)) {
             e->select();
             for (char ch : std::to_string(round % 10)) content->key({KeyEvent::CHARACTER, Key::OTHER, static_cast<char32_t>(ch)});
             content->key({KeyEvent::DOWN, Key::ENTER});

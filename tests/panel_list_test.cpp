@@ -28,9 +28,12 @@
 #include "editor/rotary_switch.h"
 #include "editor/tessaform_view.h"
 #include "tests/list_control_fixture.h"
+#include "tests/support/visual_search.h"
 
 namespace tf {
 namespace {
+
+using test::collect_visuals;
 
 using testing::ListControl;
 
@@ -41,12 +44,6 @@ struct BuiltInSkinView : CTessaformViewBase {
     DocumentPanelSkin s{skins, "default"};
     const PanelSkin& skin() const override { return s; }
 };
-
-template <class T>
-void collect(CVisualOb& v, std::vector<T*>& out) {
-    if (auto* t = dynamic_cast<T*>(&v)) out.push_back(t);
-    for (const auto& c : v.children()) collect(*c, out);
-}
 
 // Where a visual lies in window pixels.
 Rect window_rect(const CVisualOb& v) { return Rect::of(v.window_origin(), v.rect.size()); }
@@ -75,7 +72,7 @@ protected:
     }
     std::vector<CMyBmpCtrl*> widgets(const std::string& image) {
         std::vector<CMyBmpCtrl*> all, out;
-        collect(view, all);
+        collect_visuals(view, all);
         for (CMyBmpCtrl* w : all)
             if (w->image_name() == image) out.push_back(w);
         return out;
@@ -83,7 +80,7 @@ protected:
     template <class T>
     std::vector<T*> all() {
         std::vector<T*> out;
-        collect(view, out);
+        collect_visuals(view, out);
         return out;
     }
     void click(const CVisualOb& v) {
@@ -350,11 +347,11 @@ TEST_F(ListEntryModule, ItsAppearanceChoosesTheWidgetsAndAChangeRebuildsThem) {
 
     auto visual = make_control_visual(*entry);
     std::vector<CMyParamLabel*> labels;
-    collect(*visual, labels);
+    collect_visuals(*visual, labels);
     ASSERT_EQ(labels.size(), 1u) << "a selector";
     EXPECT_EQ(labels[0]->parameter(), entry);
     std::vector<CMyBmpCtrl*> buttons;
-    collect(*visual, buttons);
+    collect_visuals(*visual, buttons);
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0]->image_name(), "button_sm");
 }

@@ -34,9 +34,12 @@
 #include "editor/program_strip.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
+#include "tests/support/visual_search.h"
 
 namespace tf {
 namespace {
+
+using test::find_visual;
 
 // What the widgets ask of their window, kept for the test to answer.
 struct RecordingServices : WindowServices {
@@ -88,14 +91,6 @@ struct TestParameter : generic_parameter {
     bool is_file_name() const override { return file_name; }
     std::string hint_text() const override { return "what it does"; }
 };
-
-template <class T>
-T* find_visual(CVisualOb& v) {
-    if (auto* t = dynamic_cast<T*>(&v)) return t;
-    for (const auto& c : v.children())
-        if (T* found = find_visual<T>(*c)) return found;
-    return nullptr;
-}
 
 // Events as the window sends them.
 struct Input {

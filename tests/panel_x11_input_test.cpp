@@ -23,17 +23,12 @@
 #include "editor/visual_tree.h"
 #include "editor/x11_window.h"
 #include "tests/support/x11_test_support.h"
+#include "tests/support/visual_search.h"
 
 namespace tf {
 namespace {
 
-template <class T>
-T* find_visual(CVisualOb& v) {
-    if (auto* t = dynamic_cast<T*>(&v)) return t;
-    for (const auto& c : v.children())
-        if (T* found = find_visual<T>(*c)) return found;
-    return nullptr;
-}
+using test::find_visual;
 
 class PanelWindow : public ::testing::Test {
 protected:
