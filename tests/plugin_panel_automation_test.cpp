@@ -20,6 +20,7 @@
 #include "document/container.h"
 #include "document/control.h"
 #include "editor/bmp_ctrl.h"
+#include "editor/panel_snapshot.h"
 #include "editor/panel_view.h"
 #include "editor/tessaform_view.h"
 #include "host/classic_synth_patch.h"
@@ -109,11 +110,27 @@ TEST_F(PanelAutomation, ADragIsOneEditAndKeysAndHostValuesFollowTheRules) {
     EXPECT_EQ(e[1].opcode, audioMasterAutomate);
     EXPECT_EQ(e[2].opcode, audioMasterEndEdit);
 
-    // The host's own value moves the knob and is not reported back.
+    // The host's own value moves the knob, and only the knob and its
+    // readout repaint; it is not reported back.
     log.edits.clear();
+    const PanelImage shown = snapshot(*content);
+    content->take_dirty();
     effect->setParameter(effect, index, 0.25f);
     EXPECT_TRUE(edits().empty());
     EXPECT_FLOAT_EQ(knob->position(), 25.0f);
+    const Rect control_area = Rect::of(knob->parent()->window_origin(), knob->parent()->rect.size());
+    EXPECT_EQ(content->take_dirty().united(control_area), control_area);
+    const PanelImage moved = snapshot(*content);
+    int changed_on_knob = 0, changed_outside = 0;
+    const Rect knob_area = Rect::of(knob->window_origin(), knob->rect.size());
+    for (int y = 0; y < moved.size.height; ++y)
+        for (int x = 0; x < moved.size.width; ++x) {
+            if (moved.at(x, y) == shown.at(x, y)) continue;
+            changed_on_knob += knob_area.contains({x, y});
+            changed_outside += !control_area.contains({x, y});
+        }
+    EXPECT_GT(changed_on_knob, 20) << "the knob is drawn at its new place";
+    EXPECT_EQ(changed_outside, 0) << "nothing but the knob's control changes";
 
     // A press on the title, which moves nothing, tells the host nothing.
     const Point title = knob->parent()->to_window({1, 1});
