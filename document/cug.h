@@ -66,7 +66,7 @@ public:
     // The list of an enumeration pin; by default the declared one.
     virtual std::string gui_range(const CPlugGui& pin) const;
     // A pin's value changed (by a widget, a wire or a patch parameter).
-    virtual void pin_value_changed(CPlugGui&) {}
+    virtual void gui_pin_changed(CPlugGui&) {}
     // A pin received a wire.
     virtual void wire_attached(CPlugGui&) {}
 };

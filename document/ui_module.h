@@ -18,7 +18,7 @@ inline constexpr int PT_INT32 = 8;
 class ui_module : public CUG_ui {
 public:
     // Runs on_pin_changed unless the module is busy writing its own pins.
-    void pin_value_changed(CPlugGui& pin) final;
+    void gui_pin_changed(CPlugGui& pin) final;
     void wire_attached(CPlugGui& pin) override;
 
     // The first pin made from feature `index`; null when there is none.

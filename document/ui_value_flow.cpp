@@ -94,7 +94,7 @@ void CPlugGui::set_value_text(const std::string& text) {
     CPlug2::value_text = text;
     flowing_ = true;
     notify(NOTE_VALUE_CHANGED, 0);
-    if (auto* module = dynamic_cast<CUG_ui*>(owner)) module->pin_value_changed(*this);
+    if (auto* module = dynamic_cast<CUG_ui*>(owner)) module->gui_pin_changed(*this);
     // The module may have moved on meanwhile; pass on what the pin holds now.
     const std::string now = CPlug2::value_text;
     const std::vector<CLine2*> wires = connections;
@@ -124,7 +124,7 @@ std::string ui_module::number_text(double v) {
 
 bool ui_module::is_spare_feature(const CPlugGui& pin) { return pin.gui_declaration().name == "Spare"; }
 
-void ui_module::pin_value_changed(CPlugGui& pin) {
+void ui_module::gui_pin_changed(CPlugGui& pin) {
     if (busy_) return;
     busy_ = true;
     on_pin_changed(pin.pin_index, pin);

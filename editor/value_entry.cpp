@@ -25,12 +25,12 @@ ValueEntry& ValueEntry::open_over(CVisualOb& widget, generic_parameter& paramete
 bool ValueEntry::key_down(const KeyEvent& e) {
     if (e.key == Key::ESCAPE) {
         revert();
-        close();
+        finish();
         return true;
     }
     if (e.key == Key::ENTER) {
         commit();
-        close();
+        finish();
         return true;
     }
     return CMyEdit::key_down(e);
@@ -39,10 +39,10 @@ bool ValueEntry::key_down(const KeyEvent& e) {
 void ValueEntry::lose_focus() {
     // A click elsewhere keeps what was typed.
     CMyEdit::lose_focus();
-    close();
+    finish();
 }
 
-void ValueEntry::close() {
+void ValueEntry::finish() {
     if (closing_) return;
     closing_ = true;
     defer_update();

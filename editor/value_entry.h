@@ -24,7 +24,8 @@ public:
 
 private:
     bool closing_ = false;
-    void close();
+    // Leaves the panel between events.
+    void finish();
 };
 
 }  // namespace tf
