@@ -18,7 +18,7 @@ case "$flavour" in
     cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF -DTF_WERROR=ON >/dev/null
     ;;
   tsan)
-    # ThreadSanitizer: only the test binary, for the tests that run threads.
+    # ThreadSanitizer: only the binary of the tests that run threads.
     cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_BENCH=OFF -DTF_WERROR=ON \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
@@ -38,7 +38,7 @@ if [ "$flavour" = fuzz ]; then
   for src in fuzz/*.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
   cmake --build build/fuzz -j "$jobs" "${targets[@]}"
 elif [ "$flavour" = tsan ]; then
-  cmake --build build/tsan -j "$jobs" --target tessaform_tests
+  cmake --build build/tsan -j "$jobs" --target tessaform_thread_tests
 else
   cmake --build "build/$flavour" -j "$jobs"
 fi

@@ -22,18 +22,25 @@ bash scripts/build.sh sanitize
 echo "== thread sanitizer build"
 bash scripts/build.sh tsan
 # Tests whose full name holds "Threads" run threads against each other; the
-# others listed here start threads too under names of their own.
+# others listed here start threads too under names of their own. Their files
+# make the binary tessaform_thread_tests (CMakeLists.txt).
 tsan_filter='*Threads*'
 tsan_filter+=':EvaluatorVariables.ConcurrentCurvesMatchSequentialOnes'
 tsan_filter+=':MessageBox.CaptureIsPerThreadAndNests'
 tsan_filter+=':PluginProcess.SuspendWaitsForAProcessCallInFlight'
 tsan_filter+=':PluginProcess.RequestStopEndsAnEngineThatTheAudioThreadIsRunning'
 tsan_filter+=':SystemCommand.*'
+tsan_filter+=':UiConverters.SystemCommand*'
 tsan_log=build/tsan/threads-test.log
 # A race fails the run (exit code 66) even when every assertion held.
 if TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1" \
-    build/tsan/tessaform_tests --gtest_filter="$tsan_filter" >"$tsan_log" 2>&1; then
+    build/tsan/tessaform_thread_tests --gtest_filter="$tsan_filter" >"$tsan_log" 2>&1; then
   grep -E '^\[  PASSED  \]|^\[  SKIPPED \]' "$tsan_log" || true
+  # A filter that matches nothing would pass without testing anything.
+  if ! grep -qE '^\[  PASSED  \] [1-9]' "$tsan_log"; then
+    echo "thread sanitizer stage ran no test" >&2
+    exit 1
+  fi
 else
   cat "$tsan_log"
   echo "thread sanitizer stage failed" >&2
