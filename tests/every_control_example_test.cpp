@@ -107,6 +107,14 @@ TEST_F(EveryControl, EachKindOfControlIsOnThePanel) {
     }
 }
 
+// The example's text, dumped again, is the same patch: every control keeps
+// its place (the curve editor's drawing area included) and its values.
+TEST(EveryControlText, DumpedAgainItIsTheSamePatch) {
+    const auto doc = compile_patch_text(example_text());
+    const std::vector<std::uint8_t> bytes = doc->write();
+    EXPECT_EQ(compile_patch_text(dump_patch_text(*doc))->write(), bytes);
+}
+
 TEST_F(EveryControl, ThePlugInPlaysAndTheShapeEditorReachesTheSound) {
     open_example();
     resume(44100.0f, 256);
