@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "editor/paint_context.h"
+#include "editor/panel_overlay.h"
 #include "editor/panel_skin.h"
 
 namespace tf {
@@ -35,10 +36,8 @@ std::vector<std::string> split_lines(const std::string& text) {
 AboutBox::AboutBox(std::string text) : lines_(split_lines(text)) { flags |= VF_FOCUSABLE; }
 
 void AboutBox::show_over(CVisualOb& from, std::string text) {
-    CVisualOb* top = &from;
-    while (top->parent()) top = top->parent();
-    auto box = std::make_unique<AboutBox>(std::move(text));
-    AboutBox& shown = static_cast<AboutBox&>(top->add_child_on_top(std::move(box)));
+    AboutBox& shown = add_over_panel(from, std::make_unique<AboutBox>(std::move(text)));
+    const CVisualOb* top = shown.parent();
     // The box takes the whole panel (so that a press anywhere closes it) and
     // frames its text in the middle.
     shown.set_rect(Rect::of({}, top->rect.size()));
@@ -47,7 +46,6 @@ void AboutBox::show_over(CVisualOb& from, std::string text) {
     const int width = std::min(wanted.width, std::max(room.width, 1));
     const int height = std::min(wanted.height, std::max(room.height, 1));
     shown.box_ = Rect::of({(room.width - width) / 2, (room.height - height) / 2}, {width, height});
-    if (top->is_open()) shown.open();
     shown.select();
     shown.invalidate();
 }
@@ -75,10 +73,7 @@ bool AboutBox::key_down(const KeyEvent& e) {
 
 void AboutBox::run_due_update() {
     // Closing: the box leaves its parent and is gone once this returns.
-    if (CVisualOb* p = parent()) {
-        p->invalidate();
-        p->remove_child(*this);
-    }
+    leave_panel(*this);
 }
 
 void AboutBox::paint_self(PaintContext& dc) {

@@ -5,6 +5,7 @@
 
 #include "editor/my_edit.h"
 #include "editor/paint_context.h"
+#include "editor/panel_overlay.h"
 #include "editor/panel_skin.h"
 
 namespace tf {
@@ -45,12 +46,8 @@ PathEntryBox::PathEntryBox(std::string title, std::string start, Chosen chosen)
 }
 
 PathEntryBox& PathEntryBox::show_over(CVisualOb& from, std::string title, std::string start, Chosen chosen) {
-    CVisualOb* top = &from;
-    while (top->parent()) top = top->parent();
-    auto made = std::make_unique<PathEntryBox>(std::move(title), std::move(start), std::move(chosen));
-    auto& box = static_cast<PathEntryBox&>(top->add_child_on_top(std::move(made)));
-    box.set_rect(Rect::of({}, top->rect.size()));
-    if (top->is_open()) box.open();
+    auto& box = add_over_panel(from, std::make_unique<PathEntryBox>(std::move(title), std::move(start), std::move(chosen)));
+    box.set_rect(Rect::of({}, box.parent()->rect.size()));
     box.lay_out();
     box.edit_->select();
     box.invalidate();
@@ -105,10 +102,7 @@ void PathEntryBox::run_due_update() {
     Chosen chosen = std::move(chosen_);
     const bool accepted = accepted_;
     const std::string path = path_;
-    if (CVisualOb* p = parent()) {
-        p->invalidate();
-        p->remove_child(*this);  // destroys this box
-    }
+    leave_panel(*this);  // destroys this box
     if (accepted && chosen) chosen(path);
 }
 

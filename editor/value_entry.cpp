@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "editor/panel_overlay.h"
+
 namespace tf {
 
 ValueEntry& ValueEntry::open_over(CVisualOb& widget, generic_parameter& parameter) {
-    CVisualOb* top = &widget;
-    while (top->parent()) top = top->parent();
-    auto& box = static_cast<ValueEntry&>(top->add_child_on_top(std::make_unique<ValueEntry>(parameter)));
-    if (top->is_open()) box.open();
+    auto& box = add_over_panel(widget, std::make_unique<ValueEntry>(parameter));
+    const CVisualOb* top = box.parent();
     // Centred on the widget, kept inside the panel.
     const Size size = box.content_size();
     const Point corner = widget.window_origin();
@@ -49,10 +49,7 @@ void ValueEntry::finish() {
 }
 
 void ValueEntry::run_due_update() {
-    if (CVisualOb* p = parent()) {
-        p->invalidate();
-        p->remove_child(*this);  // destroys this box
-    }
+    leave_panel(*this);  // destroys this box
 }
 
 }  // namespace tf

@@ -37,8 +37,8 @@ TEST(PluginEditorRefresh, TheEditorIdleShowsWhatTheEngineMeasured) {
     test::XvfbServer& server = test::shared_display_for_tests();
     test::TestDisplay host(server.display_name());
 
-    plugin_test::PatchSpec spec;
-    spec.customise = [](CContainer& main) {
+    plugin_test::PatchSpec layout;
+    layout.customise = [](CContainer& main) {
         main.panel_window_rect = {0, 0, panel.width, panel.height};
         auto made = create_document_object("LED Indicator");
         auto* led = dynamic_cast<Ctl_LED*>(made.get());
@@ -48,7 +48,7 @@ TEST(PluginEditorRefresh, TheEditorIdleShowsWhatTheEngineMeasured) {
         main.add_object(std::move(made));
     };
     plugin_test::TempFolder folder;
-    AEffect* e = tessaform_main(quiet_host, plugin_test::write_data_file_origin(folder, "led", plugin_test::make_patch(spec)));
+    AEffect* e = tessaform_main(quiet_host, plugin_test::write_data_file_origin(folder, "led", plugin_test::make_patch(layout)));
     ASSERT_NE(e, nullptr);
     TfVst& vst = *static_cast<TfVst*>(AudioEffect::from(e));
     Ctl_LED* led = nullptr;
