@@ -115,7 +115,7 @@ void CTessaformDocVST::read_header_and_root(CArchive& ar) {
     if (v > 82) {
         for (ArchiveObject* file : ar.ReadObjectList("imbedded_file")) {
             if (!file) continue;
-            std::unique_ptr<ArchiveObject> owned = ar.adopt(file);
+            std::unique_ptr<imbedded_file> owned = ar.adopt_as(static_cast<imbedded_file*>(file));
             if (!owned) throw CArchiveException(ArchiveError::generic, "embedded file listed twice");
             embedded_files.push_back(std::move(owned));
         }

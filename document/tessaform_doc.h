@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/archive.h"
+#include "document/embedded_file.h"
 #include "document/skin_list.h"
 
 namespace tf {
@@ -83,7 +84,7 @@ public:
     const SkinList& skins() const { return skins_; }
 
     // Embedded files read from the header, until the application takes them.
-    std::vector<std::unique_ptr<ArchiveObject>> embedded_files;
+    std::vector<std::unique_ptr<imbedded_file>> embedded_files;
 
 private:
     void clear();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "document/coalescing_mailbox.h"
+#include "document/file_library.h"
 #include "engine/dsp_msg_target.h"
 #include "engine/error_queue.h"
 #include "engine/event_list.h"
@@ -126,6 +127,11 @@ public:
     void SetLookupTables(LookupTableStore* store) { lookup_tables_ = store; }
     LookupTableStore& lookup_tables() { return lookup_tables_ ? *lookup_tables_ : own_lookup_tables_; }
 
+    // The files modules open by name. The owner (the application) plugs in
+    // its library before the graph opens; a master standing alone opens
+    // files relative to the working folder. Build time.
+    void SetFileLibrary(FileLibrary* files) { files_ = files; }
+    FileLibrary& files() { return files_ ? *files_ : own_files_; }
     // A zero block an unconnected audio input reads.
     USampBlock* silent_block() const { return silence_.get(); }
     // Modules currently in the run list, first to last.
@@ -179,6 +185,8 @@ private:
     std::function<void()> block_callback_;
     LookupTableStore* lookup_tables_ = nullptr;
     LookupTableStore own_lookup_tables_;
+    FileLibrary* files_ = nullptr;
+    FileLibrary own_files_;
 };
 
 }  // namespace tf

@@ -73,7 +73,8 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     if (library_path_.empty()) return false;  // the platform could not name the library
     // The registry is shared by every instance in the process; the folder
     // for this library's files is this instance's own.
-    extraction_folder_ = module_registry::extraction_folder_for(library_path_);
+    // A second patch's files never replace the first one's.
+    if (files_->embedded_files().empty()) files_ = std::make_unique<FileLibrary>(library_path_);
 
     document_.reset();
     std::optional<std::vector<std::uint8_t>> bytes = load_patch_stream(library_path_, origin.embedded);
@@ -93,7 +94,7 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     // Said once per load: such a module makes no sound whenever the engine starts.
     report_unavailable_modules(*document->root());
     if (origin.about) document->about_text = origin.about();
-    for (auto& file : document->embedded_files) embedded_files_.push_back(std::move(file));
+    files_->adopt_embedded_files(std::move(document->embedded_files));
     document->embedded_files.clear();
     document_ = std::move(document);
     return true;
@@ -159,6 +160,7 @@ bool CTessaformAppVST::build_engine() {
     master_->SetBlockSize(effect ? effect->getBlockSize() : 1024);
     master_->SetSampleRate(engine_sample_rate_);
     master_->SetLookupTables(&lookup_tables_);
+    master_->SetFileLibrary(files_.get());
     if (effect) master_->SetHostTimeSource(&TfVst::host_time_source, effect);
     master_->SetBlockCallback([this] { apply_host_params(); });
     // What an earlier engine left unread was delivered when it stopped.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/file_library.h"
 #include "document/patch_source.h"
 #include "document/ui_msg_target.h"
 #include "engine/lookup_table.h"
@@ -126,8 +127,11 @@ public:
     const std::string& library_path() const { return library_path_; }
     // Where files extracted from this library go: its folder, then its file
     // name without extension, then a separator.
-    const std::string& extraction_folder() const { return extraction_folder_; }
-    const std::vector<std::unique_ptr<ArchiveObject>>& embedded_files() const { return embedded_files_; }
+    const std::string& extraction_folder() const { return files_->extraction_folder(); }
+    // The files this instance opens by name: its extraction folder and the
+    // files its patch carries.
+    FileLibrary& files() { return *files_; }
+    const FileLibrary& files() const { return *files_; }
 
 private:
     void forget_dsp_units();
@@ -138,7 +142,6 @@ private:
 
     std::unique_ptr<CTessaformDocVST> document_;
     std::string library_path_;
-    std::string extraction_folder_;
     std::thread::id creating_thread_;
     float engine_sample_rate_ = 44100.0f;
 
@@ -146,7 +149,7 @@ private:
     std::vector<Refreshable*> refresh_queue_;
     std::vector<IdleClient*> idle_clients_;
     std::vector<std::string> pending_messages_;
-    std::vector<std::unique_ptr<ArchiveObject>> embedded_files_;
+    std::unique_ptr<FileLibrary> files_ = std::make_unique<FileLibrary>();
     // Messages from the engine to editor-side objects, read by the idle pass.
     engine_to_ui_que ui_queue_;
 
