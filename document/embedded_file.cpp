@@ -39,6 +39,12 @@ void imbedded_file::Serialize(CArchive& ar) {
     ar.ReadRaw(data.data(), data.size());
 }
 
+std::string folder_of(std::string_view path) {
+    const std::size_t divider = path.find_last_of("\\/");
+    if (divider == std::string_view::npos) return {};
+    return std::string(path.substr(0, divider == 0 ? 1 : divider));
+}
+
 std::string_view file_name_part(std::string_view path) {
     const std::size_t divider = path.find_last_of("\\/");
     return divider == std::string_view::npos ? path : path.substr(divider + 1);

@@ -32,6 +32,8 @@ public:
     std::int32_t length() const { return static_cast<std::int32_t>(data.size()); }
 };
 
+// The folder part of a path, without its last divider; empty for a bare name.
+std::string folder_of(std::string_view path);
 // The text after the last "\" or "/"; the whole text when it has neither.
 std::string_view file_name_part(std::string_view path);
 // Scanning back from the last character towards the second, the text after

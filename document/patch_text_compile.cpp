@@ -12,6 +12,7 @@
 #include "document/module_registry.h"
 #include "document/panel_box.h"
 #include "document/patch_text.h"
+#include "document/patch_text_files.h"
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
@@ -75,6 +76,8 @@ struct PinRef {
 
 class Compiler {
 public:
+    explicit Compiler(std::string file_folder) : file_folder_(std::move(file_folder)) {}
+
     std::unique_ptr<CTessaformDocVST> compile(const std::string& text) {
         std::vector<TextStatement> tree;
         try {
@@ -93,6 +96,8 @@ public:
                 saw_version = true;
             } else if (key == "header") {
                 header(st, *doc);
+            } else if (key == "file") {
+                doc->embedded_files.push_back(read_embedded_file(st, file_folder_));
             } else if (key == "root") {
                 if (saw_root) throw PatchTextError(st.line, "a second root");
                 expect_size(st, 3);
@@ -533,6 +538,7 @@ private:
         int page;
         int line;
     };
+    std::string file_folder_;
     std::map<std::string, CUG*> ids_;
     std::vector<PendingPage> pages_;
     std::vector<PendingWire> wires_;
@@ -541,6 +547,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CTessaformDocVST> compile_patch_text(const std::string& text) { return Compiler().compile(text); }
+std::unique_ptr<CTessaformDocVST> compile_patch_text(const std::string& text, const std::string& file_folder) {
+    return Compiler(file_folder).compile(text);
+}
 
 }  // namespace tf

@@ -11,6 +11,7 @@
 #include "document/module_registry.h"
 #include "document/panel_box.h"
 #include "document/patch_text.h"
+#include "document/patch_text_files.h"
 #include "document/patch_text_names.h"
 #include "document/plug.h"
 #include "document/portal.h"
@@ -89,10 +90,11 @@ std::string hex_bytes(const std::uint8_t* p, std::size_t n) {
 
 class Printer {
 public:
-    std::vector<TextStatement> print(const CTessaformDocVST& doc) {
+    std::vector<TextStatement> print(const CTessaformDocVST& doc, const EmbeddedFilePath& file_path) {
         std::vector<TextStatement> out;
         out.push_back(statement({word("tessaform-patch"), word(std::to_string(CURRENT_ARCHIVE_VERSION))}));
         out.push_back(header(doc));
+        for (TextStatement& file : print_embedded_files(doc.embedded_files, file_path)) out.push_back(std::move(file));
         if (CContainer* root = doc.root()) {
             assign_id(*root);
             assign_ids(*root);
@@ -379,8 +381,8 @@ private:
 
 }  // namespace
 
-std::string dump_patch_text(const CTessaformDocVST& doc) {
-    return "# Tessaform patch text\n" + print_text_tree(Printer().print(doc));
+std::string dump_patch_text(const CTessaformDocVST& doc, const EmbeddedFilePath& file_path) {
+    return "# Tessaform patch text\n" + print_text_tree(Printer().print(doc, file_path));
 }
 
 }  // namespace tf

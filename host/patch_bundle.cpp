@@ -61,7 +61,7 @@ void bundle_patch_file(const std::string& patch_path, const std::string& runtime
     // Patch text is compiled to the archive the plug-in reads.
     if (patch_path.size() > 4 && patch_path.compare(patch_path.size() - 4, 4, ".txt") == 0) {
         try {
-            patch = compile_patch_text(std::string(patch.begin(), patch.end()))->write();
+            patch = compile_patch_text(std::string(patch.begin(), patch.end()), folder_of(patch_path))->write();
         } catch (const std::exception& e) {
             throw BundleError(std::string("the patch text cannot be compiled: ") + e.what());
         }

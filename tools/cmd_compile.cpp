@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/embedded_file.h"
 #include "document/patch_text.h"
 #include "document/tessaform_doc.h"
 #include "tools/file_bytes.h"
@@ -31,7 +32,7 @@ int run_compile(int argc, char** argv) {
     }
     std::unique_ptr<CTessaformDocVST> doc;
     try {
-        doc = compile_patch_text(read_file_text(input));
+        doc = compile_patch_text(read_file_text(input), folder_of(input));
     } catch (const PatchTextError& e) {
         std::fprintf(stderr, "tessaform compile: %s: %s\n", input.c_str(), e.what());
         return 1;

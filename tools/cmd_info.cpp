@@ -72,17 +72,26 @@ std::string four_chars(int32_t id) {
     return s;
 }
 
-// The modules of the plug-in's patch that this build cannot make; none for
-// a library that carries no patch of ours. The plug-in has already said so
-// itself while it loaded, so this read stays quiet.
-std::vector<UnavailableModule> unavailable_modules_of(const std::string& library) {
+// What the plug-in's patch holds beyond what a host sees: the modules this
+// build cannot make and the files the patch carries. Empty for a library
+// that carries no patch of ours. The plug-in has already spoken while it
+// loaded, so this read stays quiet.
+struct PatchContents {
+    std::vector<UnavailableModule> unavailable;
+    std::vector<std::pair<std::string, std::size_t>> files;  // name and size
+};
+
+PatchContents patch_contents_of(const std::string& library) {
     ScopedMessageSink quiet([](const std::string&, MessageIcon) {});
     const PatchOrigin origin = bundled_patch_origin(library);
     const auto bytes = load_patch_stream(origin.library_path, origin.embedded);
     if (!bytes) return {};
     CTessaformDocVST document;
     if (!document.load(*bytes).ok || !document.root()) return {};
-    return find_unavailable_modules(*document.root());
+    PatchContents contents;
+    contents.unavailable = find_unavailable_modules(*document.root());
+    for (const auto& file : document.embedded_files) contents.files.emplace_back(file->name, file->data.size());
+    return contents;
 }
 
 const char* can_do_text(int answer) { return answer > 0 ? "yes" : answer < 0 ? "no" : "don't know"; }
@@ -91,8 +100,9 @@ void print_usage(FILE* out) {
     std::fprintf(out, "usage: tessaform info PLUGIN.so|PATCH.dat|PATCH.txt\n"
                       "Loads a VST 2 plug-in and prints what a host sees: names, IDs, flags,\n"
                       "channels, parameters (index, name, display, label, automatable),\n"
-                      "programs, modules of the patch this version cannot make, category\n"
-                      "and canDo answers. A patch is bundled with the plug-in runtime first.\n");
+                      "programs, modules of the patch this version cannot make, the files\n"
+                      "the patch carries (size in bytes and name), category and canDo answers.\n"
+                      "A patch is bundled with the plug-in runtime first.\n");
 }
 
 }  // namespace
@@ -133,10 +143,15 @@ int run_info(int argc, char** argv) {
     std::printf("programs:        %d\n", p.num_programs());
     for (int i = 0; i < p.num_programs(); ++i) std::printf("  %3d  %s\n", i, p.program_name_indexed(i).c_str());
 
-    const auto unavailable = unavailable_modules_of(bundle ? bundle->path() : std::string(argv[1]));
-    if (!unavailable.empty()) {
-        std::printf("unavailable modules: %zu\n", unavailable.size());
-        for (const auto& module : unavailable) std::printf("  %s\n", unavailable_module_message(module).c_str());
+    const PatchContents contents = patch_contents_of(bundle ? bundle->path() : std::string(argv[1]));
+    if (!contents.unavailable.empty()) {
+        std::printf("unavailable modules: %zu\n", contents.unavailable.size());
+        for (const auto& module : contents.unavailable)
+            std::printf("  %s\n", unavailable_module_message(module).c_str());
+    }
+    if (!contents.files.empty()) {
+        std::printf("embedded files:  %zu\n", contents.files.size());
+        for (const auto& [name, size] : contents.files) std::printf("  %10zu  %s\n", size, name.c_str());
     }
 
     std::printf("can do:\n");
