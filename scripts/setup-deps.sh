@@ -19,6 +19,9 @@ packages=(
 # recommended packages (sound servers, fonts, manuals) are not needed for a
 # scan: without them the pair installs in about half a minute.
 lean_packages=(ardour qtractor)
+# Real files the tests read: the sounds of alsa-utils (16-bit 48 kHz WAVE
+# files), and sox to check the WAVE files the recorder writes.
+lean_packages+=(alsa-utils sox)
 
 missing_from() {
   for p in "$@"; do
