@@ -136,6 +136,27 @@ void CControl::write_value(int program, const std::string& text) {
     if (auto& send = engine_sender()) send(*this, 1);
 }
 
+class CControl::EngineValueLink : public ui_msg_target {
+public:
+    explicit EngineValueLink(CControl& control) : control_(control) {}
+    void OnMessage(std::int32_t tag, my_input_stream& stream) override {
+        if (tag != tag_engine_value) return;
+        double value = 0.0;
+        stream.Read(&value, sizeof value);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", value);
+        control_.refresh_from_engine(text);
+    }
+
+private:
+    CControl& control_;
+};
+
+std::int32_t CControl::engine_value_handle() {
+    if (!engine_value_link_) engine_value_link_ = std::make_unique<EngineValueLink>(*this);
+    return engine_value_link_->message_handle();
+}
+
 void CControl::refresh_from_engine(const std::string& text) {
     const auto i = static_cast<std::size_t>(slot_for(-1));
     if (static_cast<int>(i) >= slot_count) return;

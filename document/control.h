@@ -10,6 +10,8 @@
 
 #include "document/cug.h"
 #include "document/generic_parameter.h"
+#include "document/msg_stream.h"
+#include "document/ui_msg_target.h"
 #include "document/published_texts.h"
 
 namespace tf {
@@ -81,7 +83,15 @@ public:
     // engine plugs it in; none is set while no engine exists.
     static std::function<void(CControl&, int code)>& engine_sender();
 
+    // The engine module took a value of its own (a MIDI controller) and says
+    // so through the engine-to-editor queue: a message to this handle with
+    // tag_engine_value and the value as a double in the control's units.
+    // Made on first use, on the editor or build thread.
+    static constexpr std::int32_t tag_engine_value = make_tag("ctlv");
+    std::int32_t engine_value_handle();
+
 private:
+    class EngineValueLink;
     void resize_slots();
     std::size_t slot_index(int program) const;
     // Editor thread: hands a text slot's new value to the engine's copies.
@@ -89,6 +99,7 @@ private:
     void publish_all_texts();
 
     PublishedTexts published_texts_;
+    std::unique_ptr<ui_msg_target> engine_value_link_;
     // The module's "Ignore Program Change" pin, found when the control opens
     // so that the audio thread need not look it up by name.
     const CPlug2* ignore_program_change_pin_ = nullptr;

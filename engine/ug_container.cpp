@@ -109,4 +109,11 @@ void ug_container::HandleEvent(ug_event* e) {
     }
 }
 
+void ug_container::SendAllControllers(std::uint32_t time) {
+    if (!controller_sender) return;
+    controller_lists.for_each([&](ControllerClient& c) {
+        controller_sender->send_controller(time, c.controller_id(), c.controller_nrpn(), c.controller_value());
+    });
+}
+
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/controller_lists.h"
 #include "engine/ug_base.h"
 
 namespace tf {
@@ -80,6 +81,14 @@ public:
 
     ug_base* midi_automator = nullptr;
     ug_base* midi_automator_output = nullptr;
+    // Controller automation: the control modules by controller number, the
+    // sender of controller messages (the automator's output, when the
+    // container has an automator) and the container's patch parameters.
+    ControllerLists controller_lists;
+    ControllerSender* controller_sender = nullptr;
+    ControllerCodeSink* controller_codes = nullptr;
+    // Sends every listed control's value out (automator, program change).
+    void SendAllControllers(std::uint32_t time);
 
 private:
     std::vector<std::unique_ptr<ug_base>> owned_;

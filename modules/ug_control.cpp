@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "base/enum_list.h"
 #include "base/pin_types.h"
 #include "engine/audio_master.h"
 #include "engine/module_registration.h"
+#include "engine/ug_container.h"
 #include "engine/uplug.h"
 
 namespace tf {
@@ -35,7 +38,7 @@ void ug_control::ListInterface(InterfaceList& list) {
                       PF_FLAG_100 | PF_FLAG_002 | PF_VOICE_INPUT, "MIDI Channel");
     list.emplace_back(&midi_in, "MIDI In", DR_IN, PT_MIDI, "0", "", PF_FLAG_100, "");
     list.emplace_back(&midi_out, "MIDI Out", DR_OUT, PT_MIDI, "", "", PF_FLAG_100, "");
-    list.emplace_back(&controller_id, "MIDI Controller ID", DR_PARAMETER, PT_ENUM, "-1", controller_list,
+    list.emplace_back(&controller_id_setting, "MIDI Controller ID", DR_PARAMETER, PT_ENUM, "-1", controller_list,
                       PF_VOICE_INPUT, "Sets which MIDI controller this sends/responds to");
     list.emplace_back(&ignore_program_change, "Ignore Program Change", DR_PARAMETER, PT_BOOL, "0", "", 0,
                       "Prevents this control responding to patch changes from 'Patch Select' module");
@@ -43,11 +46,23 @@ void ug_control::ListInterface(InterfaceList& list) {
                       "Used with Controller 99 and 101 to provide user definable controllers");
 }
 
+void ug_control::Open() {
+    ug_base::Open();
+    if (parent) parent->controller_lists.enter(*this);
+    if (CControl* c = document_control()) engine_value_handle_ = c->engine_value_handle();
+}
+
 void ug_control::OnUiNotify(int code, std::int32_t value) {
-    // The MIDI automator output of code 1 joins when the container has one.
-    if (code == code_changed) reload(-1, true);
-    else if (code == code_opened) reload(-1, false);
-    else ug_base::OnUiNotify(code, value);
+    if (code == code_changed) {
+        reload(-1, true);
+        // An edit on the panel or by the host goes out as a controller message.
+        if (parent && parent->controller_sender)
+            parent->controller_sender->send_controller(clock, controller_id_setting, nrpn, normalised());
+    } else if (code == code_opened) {
+        reload(-1, false);
+    } else {
+        ug_base::OnUiNotify(code, value);
+    }
 }
 
 void ug_control::HandleEvent(ug_event* e) {
@@ -55,7 +70,45 @@ void ug_control::HandleEvent(ug_event* e) {
         if (!ignore_program_change) reload(e->value1, false);
         return;
     }
+    if (e->type == UET_CONTROLLER) {
+        float x = 0.0f;
+        std::memcpy(&x, &e->value2, sizeof x);
+        if (set_normalised(x) && !announce_queued_ && engine_value_handle_ != 0 && master) {
+            announce_queued_ = true;
+            const std::uint32_t block_end = master->block_start + static_cast<std::uint32_t>(master->block_size) - 1;
+            QueueCall(std::max(block_end, e->time), &ug_control::announce_value);
+        }
+        return;
+    }
     ug_base::HandleEvent(e);
+}
+
+void ug_control::OnPlugStateChange(std::uint32_t time, UConnection* connection, int state) {
+    // "MIDI Controller ID" may have changed: the control moves to its new list.
+    if (parent) parent->controller_lists.enter(*this);
+    ug_base::OnPlugStateChange(time, connection, state);
+}
+
+void ug_control::take_controller(std::uint32_t time, int number, float x) {
+    std::int32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    AddEvent(std::max(time, clock), UET_CONTROLLER, number, bits, nullptr, true);
+}
+
+double ug_control::document_value() const { return std::numeric_limits<double>::quiet_NaN(); }
+
+void ug_control::announce_value() {
+    announce_queued_ = false;
+    const double value = document_value();
+    lock_free_fifo* queue = master ? master->ui_queue() : nullptr;
+    if (!queue || std::isnan(value)) return;
+    // The audio thread never waits: a full queue drops the news, and the
+    // control's next change (or the next refresh) carries the value.
+    my_msg_que_output_stream s(*queue, 0);
+    s.write_int(engine_value_handle_);
+    s.write_int(CControl::tag_engine_value);
+    s.Write(&value, sizeof value);
+    s.Send();
 }
 
 // ---- Slider
@@ -77,7 +130,7 @@ void ug_slider::ListInterface(InterfaceList& list) {
 }
 
 void ug_slider::Open() {
-    ug_base::Open();
+    ug_control::Open();
     if (CControl* c = document_control()) value = static_cast<float>(c->double_value(-1) * 0.1);
     current_ = value;
     ramp_left_ = 0;
@@ -152,6 +205,8 @@ std::string ug_slider::value_text() const {
     return text;
 }
 
+double ug_slider::document_value() const { return static_cast<double>(value) * 10.0; }
+
 float ug_slider::normalised() const {
     if (hi_value == lo_value) return 0.0f;  // no range: no position in it
     return static_cast<float>((value * 10.0 - lo_value) / (hi_value - lo_value));
@@ -177,7 +232,7 @@ void ug_combobox::Open() {
     // The list is read here, once: normalised values on the audio thread walk
     // this copy without touching the document.
     if (CControl* c = document_control()) list_text = c->enum_list();
-    ug_base::Open();
+    ug_control::Open();
     reload(-1, false);
 }
 
@@ -202,6 +257,8 @@ bool ug_combobox::set_normalised(float x) {
 
 std::string ug_combobox::value_text() const { return std::to_string(value); }
 
+double ug_combobox::document_value() const { return value; }
+
 float ug_combobox::normalised() const {
     const int n = enum_list_count(list_text);
     if (n < 2) return 0.0f;
@@ -219,7 +276,7 @@ void ug_text_entry::ListInterface(InterfaceList& list) {
 }
 
 void ug_text_entry::Open() {
-    ug_base::Open();
+    ug_control::Open();
     reload(-1, false);
 }
 

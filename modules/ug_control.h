@@ -9,19 +9,29 @@
 #include <string>
 
 #include "document/control.h"
+#include "engine/controller_lists.h"
 #include "engine/midi_io.h"
 #include "engine/ug_base.h"
 
 namespace tf {
 
-class ug_control : public ug_base {
+class ug_control : public ug_base, public ControllerClient {
 public:
     static constexpr int code_changed = 1;  // reload with smoothing
     static constexpr int code_opened = 2;   // reload without
 
     void ListInterface(InterfaceList& list) override;
+    // Enters the container's controller lists; the subclasses' Open calls it.
+    void Open() override;
     void OnUiNotify(int code, std::int32_t value) override;
     void HandleEvent(ug_event* e) override;
+    void OnPlugStateChange(std::uint32_t time, UConnection* connection, int state) override;
+
+    // ControllerClient
+    int controller_id() const override { return controller_id_setting; }
+    int controller_nrpn() const override { return nrpn; }
+    void take_controller(std::uint32_t time, int number, float x) override;
+    float controller_value() const override { return normalised(); }
 
     // Takes the value of a program (-1: the current one) from the document control.
     virtual void reload(int program, bool smooth) = 0;
@@ -31,13 +41,23 @@ public:
     virtual float normalised() const = 0;
 
     CControl* document_control() const { return dynamic_cast<CControl*>(document_module); }
+    // The value in the document control's units, for telling the editor; NaN
+    // for a control whose value a controller never changes.
+    virtual double document_value() const;
 
-    std::int16_t controller_id = -1;
+    std::int16_t controller_id_setting = -1;
     bool ignore_program_change = false;
     std::int16_t nrpn = 0;
     std::int16_t channel = -1;
     midi_input midi_in;
     midi_output midi_out;
+
+private:
+    // Tells the editor the value a controller gave, once per block however
+    // many controller messages the block held.
+    void announce_value();
+    std::int32_t engine_value_handle_ = 0;
+    bool announce_queued_ = false;
 };
 
 class ug_slider : public ug_control {
@@ -50,6 +70,7 @@ public:
     bool set_normalised(float x) override;
     std::string value_text() const override;
     float normalised() const override;
+    double document_value() const override;
 
     // The output in signal units (volts x 0.1) and where a ramp heads.
     float value = 0.0f;
@@ -79,6 +100,7 @@ public:
     bool set_normalised(float x) override;
     std::string value_text() const override;
     float normalised() const override;
+    double document_value() const override;
 
     std::string list_text;
     std::int32_t value = 0;

@@ -20,7 +20,7 @@ void ug_obs_UPushButton::ListInterface(InterfaceList& list) {
 }
 
 void ug_obs_UPushButton::Open() {
-    ug_base::Open();
+    ug_control::Open();
     SetProcessFunction(&ug_obs_UPushButton::process_static);
     reload(-1, false);
 }

@@ -3,14 +3,17 @@
 #include <stdexcept>
 
 #include "document/patch_manager.h"
+#include "document/container.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
+#include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "parameters/ug_patch_param_watcher.h"
 
 namespace tf {
 
 dsp_patch_manager::~dsp_patch_manager() {
+    attach_container(nullptr);
     for (auto& p : parameters) master_.UnregisterTarget(p.get());
     master_.UnregisterTarget(this);
 }
@@ -39,6 +42,26 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
     else if (raw->pin) raw->apply(1);
 }
 
+void dsp_patch_manager::attach_container(ug_container* container) {
+    if (container_ && container_->controller_codes == this) container_->controller_codes = nullptr;
+    container_ = container;
+    if (container_) container_->controller_codes = this;
+}
+
+void dsp_patch_manager::set_controller(dsp_patch_parameter_base& parameter, std::int32_t code) {
+    if (learning == &parameter) learning = nullptr;
+    parameter.midi_controller_id = code;
+    if (code == controller_code_learn) learning = &parameter;
+}
+
+void dsp_patch_manager::on_midi_controller(std::uint32_t time, std::int32_t code, float x) {
+    if (dsp_patch_parameter_base* learner = learning) {
+        set_controller(*learner, code);
+        learner->send_learned_code(code);
+    }
+    for_each_parameter_for_controller(code, [&](dsp_patch_parameter_base& p) { p.set_from_midi(time, x); });
+}
+
 std::vector<dsp_patch_parameter_base*> dsp_patch_manager::parameters_for_controller(std::int32_t code) const {
     std::vector<dsp_patch_parameter_base*> out;
     for_each_parameter_for_controller(code, [&](dsp_patch_parameter_base& p) { out.push_back(&p); });
@@ -50,6 +73,7 @@ std::unique_ptr<dsp_patch_manager> start_engine_side(CPatchManager& manager, TfA
     master.RegisterTarget(dsp.get(), manager.message_handle());
     manager.set_engine_queue(&master.message_queue());
     manager.send_init_messages();
+    if (manager.container) dsp->attach_container(dynamic_cast<ug_container*>(manager.container->dsp_unit));
     return dsp;
 }
 

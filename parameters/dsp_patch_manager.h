@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/controller_lists.h"
 #include "engine/dsp_msg_target.h"
 #include "parameters/dsp_patch_parameter.h"
 
@@ -12,13 +13,24 @@ namespace tf {
 
 class CPatchManager;
 
-class dsp_patch_manager : public dsp_msg_target {
+class ug_container;
+
+class dsp_patch_manager : public dsp_msg_target, public ControllerCodeSink {
 public:
     explicit dsp_patch_manager(TfAudioMaster& master) : master_(master) {}
     ~dsp_patch_manager() override;
 
     void OnMessage(std::int32_t tag, my_input_stream& stream) override;
     TfAudioMaster& master() const { return master_; }
+
+    // A controller message reached the container's automator (audio thread):
+    // a learning parameter takes its code first (and tells the editor with
+    // "lern"), then every parameter of that code follows x.
+    void on_midi_controller(std::uint32_t time, std::int32_t code, float x) override;
+    // A parameter's controller code changes: -2 makes it the learning one.
+    void set_controller(dsp_patch_parameter_base& parameter, std::int32_t code);
+    // The engine container whose automator reaches this manager.
+    void attach_container(ug_container* container);
 
     // The parameters listening to a controller code (editor side and tests:
     // it allocates its answer).
@@ -39,6 +51,7 @@ public:
 
 private:
     TfAudioMaster& master_;
+    ug_container* container_ = nullptr;
 };
 
 // Engine start: makes the manager's engine twin, registers it under the

@@ -8,6 +8,7 @@
 #include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/ug_base.h"
+#include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "parameters/dsp_patch_manager.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr std::int32_t TAG_PPC = make_tag("ppc");
 constexpr std::int32_t TAG_CCID = make_tag("CCID");
 constexpr std::int32_t TAG_META = make_tag("meta");
+constexpr std::int32_t TAG_LERN = make_tag("lern");
 }  // namespace
 
 void dsp_patch_parameter_base::OnMessage(std::int32_t tag, my_input_stream& s) {
@@ -25,7 +27,9 @@ void dsp_patch_parameter_base::OnMessage(std::int32_t tag, my_input_stream& s) {
         read_value(s);
         apply(flag);
     } else if (tag == TAG_CCID) {
-        midi_controller_id = s.read_int();
+        const std::int32_t code = s.read_int();
+        if (manager) manager->set_controller(*this, code);
+        else midi_controller_id = code;
     } else if (tag == TAG_META) {
         read_meta(s);
     }
@@ -36,12 +40,13 @@ std::int32_t dsp_patch_parameter_base::init_from_stream(my_input_stream& s) {
     module_handle = s.read_int();
     pin_index = s.read_int();
     midi_controller_id = s.read_int();
+    if (midi_controller_id == controller_code_learn && manager) manager->learning = this;
     read_value(s);
     read_meta(s);
     return own;
 }
 
-void dsp_patch_parameter_base::apply(std::uint8_t /*flag*/) {
+void dsp_patch_parameter_base::apply(std::uint8_t flag) {
     // A parameter without a pin (its module is not in the engine) only keeps its value.
     if (!pin || pin->direction == DR_OUT || pin->connections.empty()) return;
     UPlug* source = pin->connections.front()->from;
@@ -52,8 +57,20 @@ void dsp_patch_parameter_base::apply(std::uint8_t /*flag*/) {
     // before the event is handled only makes it carry the newer text.
     e->text = event_text();
     ++pin_events;
-    // The MIDI automator output (flag 1 only with "Send All On Patch Change")
-    // joins here once the container has one.
+    // The value goes out as a controller message too (a program switch only
+    // with the automator's "Send All On Patch Change").
+    if (ug_container* container = driver->ParentContainer(); container && container->controller_sender)
+        container->controller_sender->send_for_parameter(driver->clock, get_normalised(), midi_controller_id, flag);
+}
+
+void dsp_patch_parameter_base::send_learned_code(std::int32_t code) {
+    lock_free_fifo* q = manager ? manager->master().ui_queue() : nullptr;
+    if (!q) return;
+    my_msg_que_output_stream s(*q, 0);
+    s.write_int(handle);
+    s.write_int(TAG_LERN);
+    s.write_int(code);
+    s.Send();
 }
 
 void dsp_patch_parameter_base::send_to_editor(std::uint8_t flag) {

@@ -43,8 +43,12 @@ public:
     // the watcher's input that holds it): take it and, when it differs,
     // send it to the editor with flag 0.
     virtual void on_watched_value(const UPlug& pin) = 0;
-    // Queues the current value onto the pin's driver (after "ppc" or "init").
+    // Queues the current value onto the pin's driver (after "ppc" or "init");
+    // flag 1: a program switch. The container's controller sender, if any,
+    // is offered the value too.
     void apply(std::uint8_t flag);
+    // Tells the editor the code this parameter learned ("lern").
+    void send_learned_code(std::int32_t code);
     // The editor-side value text, for tests and diagnostics.
     virtual std::string value_text() const = 0;
     // Sets the pin's source module; counted for tests.
