@@ -14,11 +14,13 @@ packages=(
   xvfb xdotool x11-utils libxtst-dev
   clang libclang-rt-14-dev
   dpf-plugins-vst  # Linux VST 2 plug-ins the host tests load and render
+  python3          # reads back the recorders' files with its wave module
 )
 # Third-party hosts whose plug-in scanners the tests run on our bundles. Their
 # recommended packages (sound servers, fonts, manuals) are not needed for a
-# scan: without them the pair installs in about half a minute.
-lean_packages=(ardour qtractor)
+# scan: without them the pair installs in about half a minute. sox reads back
+# the recorders' files and needs none of its recommended format plug-ins.
+lean_packages=(ardour qtractor sox)
 
 missing_from() {
   for p in "$@"; do
