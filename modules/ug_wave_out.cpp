@@ -8,6 +8,8 @@
 #include "document/fixed_text.h"
 #include "engine/audio_master.h"
 #include "engine/module_registration.h"
+#include "engine/ug_container.h"
+#include "engine/ug_io_mod.h"
 
 namespace tf {
 
@@ -68,7 +70,7 @@ void ug_wave_out::ApplySettings() {
     applied_mode_ = CurrentMode();
     applied_format_ = format_;
     assign_text(applied_name_, file_name_);
-    channels_ = GetPlug(1)->connections.empty() ? 1 : 2;
+    channels_ = RightIsWired() ? 2 : 1;
     const int frame_bytes = channels_ * (format_ == FORMAT_FLOAT ? 4 : 2);
     buffer_frames_ = buffer_bytes / frame_bytes;
     buffered_frames_ = 0;
@@ -96,6 +98,15 @@ void ug_wave_out::CreateFile() {
         writer_.Finish();
         ReportError("File open error :" + path_);
     }
+}
+
+bool ug_wave_out::RightIsWired() {
+    // An input without a wire is fed its value by the container's hidden
+    // module: that is no wire.
+    const ug_base* hidden = ParentContainer() ? ParentContainer()->GetIoMod() : nullptr;
+    for (const UConnection* c : GetPlug(1)->connections)
+        if (c->from->owner != hidden) return true;
+    return false;
 }
 
 void ug_wave_out::ChooseProcess() {

@@ -49,6 +49,7 @@ protected:
 
 private:
     void ApplySettings();
+    bool RightIsWired();
     void CreateFile();
     bool FlushBuffer();
     void CompleteFile(bool report);

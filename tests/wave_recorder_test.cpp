@@ -91,6 +91,7 @@ TEST_F(WaveRecorder, SixteenBitFileHoldsTheTimeLimitAndReadsBackEverywhere) {
     {
         ModuleRig<ug_wave_recorder> rig(44100.0f);
         rig.Feed(LEFT, SineAt);
+        rig.Set(RIGHT, "0");  // as a patch feeds a pin without a wire: still mono
         rig.Set(FILE_NAME, folder.file("take"));
         rig.Set(FORMAT, "0");
         rig.Set(TIME_LIMIT, "0.5");
