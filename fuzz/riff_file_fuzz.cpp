@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tf::ReadWaveLayout(*file, layout) != tf::WaveLoadError::none) return 0;
     if (layout.data_position + layout.data_size > size) __builtin_trap();
     if (layout.channels < 1 || layout.channels > 2 || layout.sample_rate == 0) __builtin_trap();
-    if (layout.loops() && (layout.loop_end > layout.data_size || layout.loop_start >= layout.loop_end)) __builtin_trap();
+    if (layout.loops() && (layout.loop_end > layout.data_size || layout.loop_start >= layout.loop_end))
+        __builtin_trap();
     tf::WaveStream stream;
     stream.Allocate();
     stream.Attach(std::move(file), layout);

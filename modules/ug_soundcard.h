@@ -16,7 +16,9 @@ class ug_soundcard_io_settings {
 protected:
     void NoteOpenTime(std::uint32_t clock) { open_clock_ = clock; }
     // True while the values the engine starts with are still arriving.
-    bool Starting(const ug_base& module) const { return module.clock - open_clock_ < static_cast<std::uint32_t>(module.block_size()); }
+    bool Starting(const ug_base& module) const {
+        return module.clock - open_clock_ < static_cast<std::uint32_t>(module.block_size());
+    }
     static constexpr const char* restart_message = "For change to take effect, Restart sound";
 
 private:

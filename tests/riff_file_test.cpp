@@ -28,8 +28,8 @@ std::array<riff_match, 3> WaveRequests() {
 TEST(RiffFile, FindsContentsAndPositionsOfTheRequestedChunks) {
     const Bytes fmt = test::fmt_payload(1, 1, 44100, 16);
     const Bytes data{1, 2, 3, 4, 5, 6};
-    const Bytes file = riff_list("RIFF", "WAVE", {riff_chunk("junk", {9, 9, 9}), riff_chunk("fmt ", fmt),
-                                                  riff_chunk("data", data)});
+    const Bytes file =
+        riff_list("RIFF", "WAVE", {riff_chunk("junk", {9, 9, 9}), riff_chunk("fmt ", fmt), riff_chunk("data", data)});
     MemoryFile in(file);
     auto requests = WaveRequests();
     CRiffFile riff(in);
@@ -49,11 +49,11 @@ TEST(RiffFile, FindsContentsAndPositionsOfTheRequestedChunks) {
 TEST(RiffFile, DescendsIntoListFormsAndMatchesTheirType) {
     // A SoundFont-like file: the sample chunk sits in a LIST "sdta"; a chunk
     // of the same id in another list is not the one asked for.
-    const Bytes file = riff_list(
-        "RIFF", "sfbk",
-        {riff_list("LIST", "INFO", {riff_chunk("smpl", {7, 7})}),
-         riff_list("LIST", "sdta", {riff_chunk("smpl", {1, 2, 3, 4})}),
-         riff_list("LIST", "pdta", {riff_list("LIST", "deep", {riff_chunk("phdr", {5, 6, 7, 8, 9, 10})})})});
+    const Bytes file =
+        riff_list("RIFF", "sfbk",
+                  {riff_list("LIST", "INFO", {riff_chunk("smpl", {7, 7})}),
+                   riff_list("LIST", "sdta", {riff_chunk("smpl", {1, 2, 3, 4})}),
+                   riff_list("LIST", "pdta", {riff_list("LIST", "deep", {riff_chunk("phdr", {5, 6, 7, 8, 9, 10})})})});
     MemoryFile in(file);
     std::array<riff_match, 3> requests{
         riff_match(riff_fourcc("smpl"), riff_fourcc("sdta"), "Samples", riff_match::take::position),
@@ -130,7 +130,8 @@ TEST(RiffFile, RefusesFilesThatAreNotRiffOrLieAboutSizes) {
     }
     const Bytes deep_bytes = Nested(CRiffFile::max_depth);
     MemoryFile deep_enough(deep_bytes);
-    std::array<riff_match, 1> nested{riff_match(riff_fourcc("data"), riff_fourcc("nest"), "D", riff_match::take::position)};
+    std::array<riff_match, 1> nested{
+        riff_match(riff_fourcc("data"), riff_fourcc("nest"), "D", riff_match::take::position)};
     CRiffFile riff(deep_enough);
     EXPECT_TRUE(riff.Read(nested)) << riff.failure();
     EXPECT_TRUE(nested[0].found);
@@ -148,8 +149,8 @@ TEST(WaveLayout, RefusesWhatThePlayersCannotPlayWithTheirMessages) {
     const Bytes samples(400, 0);
     Bytes short_fmt = test::fmt_payload(1, 1, 44100, 16);
     short_fmt.resize(10);
-    const Bytes data_past_end =
-        riff_list("RIFF", "WAVE", {riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)), riff_chunk("data", samples, 4000)});
+    const Bytes data_past_end = riff_list(
+        "RIFF", "WAVE", {riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)), riff_chunk("data", samples, 4000)});
     const LayoutCase cases[] = {
         {"16-bit mono", test::wave_file(test::fmt_payload(1, 1, 44100, 16), samples), WaveLoadError::none},
         {"8-bit stereo", test::wave_file(test::fmt_payload(1, 2, 22050, 8), samples), WaveLoadError::none},
@@ -168,8 +169,9 @@ TEST(WaveLayout, RefusesWhatThePlayersCannotPlayWithTheirMessages) {
          WaveLoadError::not_valid},
         {"no data", riff_list("RIFF", "WAVE", {riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16))}),
          WaveLoadError::not_valid},
-        {"another form", riff_list("RIFF", "AVI ", {riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)),
-                                                   riff_chunk("data", samples)}),
+        {"another form",
+         riff_list("RIFF", "AVI ",
+                   {riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)), riff_chunk("data", samples)}),
          WaveLoadError::not_valid},
     };
     for (const LayoutCase& c : cases) {

@@ -68,7 +68,8 @@ TEST_F(WavePlayer, PlaysAtThePitchPitchShiftSetsWhateverTheFileRate) {
         SCOPED_TRACE(::testing::Message() << c.file_rate << " Hz file at " << c.pitch_volts << " V");
         const auto rate = static_cast<std::uint32_t>(c.file_rate);
         const std::string path = folder.write(
-            "sine.wav", test::wave_file(test::fmt_payload(1, 1, rate, 16), test::pcm16(test::sine(440, c.file_rate, rate * 2))));
+            "sine.wav",
+            test::wave_file(test::fmt_payload(1, 1, rate, 16), test::pcm16(test::sine(440, c.file_rate, rate * 2))));
         ModuleRig<ug_wave_player> rig(44100.0f);
         rig.Record(Pin::PN_LEFT);
         rig.Set(Pin::PN_FILE_NAME, path);
@@ -113,7 +114,8 @@ TEST_F(WavePlayer, LoopRepeatsExactlyItsFramesWhileTheGateIsHeldWithoutAClick) {
         x[static_cast<std::size_t>(i)] = static_cast<float>(0.8 * std::sin(5 * phase) * (0.6 + 0.3 * std::cos(phase)));
     }
     const test::Bytes smpl = test::smpl_payload(loop_start, loop_start + loop_frames);
-    const std::string path = folder.write("loop.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(x), &smpl));
+    const std::string path =
+        folder.write("loop.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(x), &smpl));
     ModuleRig<ug_wave_player> rig(44100.0f);
     rig.Record(Pin::PN_LEFT);
     rig.Set(Pin::PN_FILE_NAME, path);
@@ -146,7 +148,8 @@ TEST_F(WavePlayer, LoopRepeatsExactlyItsFramesWhileTheGateIsHeldWithoutAClick) {
 TEST_F(WavePlayer, LoopPointsOutsideTheDataPlayTheFileOnce) {
     const test::Bytes smpl = test::smpl_payload(100, 99999);
     const std::string path = folder.write(
-        "noloop.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(test::sine(440, 44100, 3000)), &smpl));
+        "noloop.wav",
+        test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(test::sine(440, 44100, 3000)), &smpl));
     ModuleRig<ug_wave_player> rig(44100.0f);
     rig.Record(Pin::PN_LEFT);
     rig.Set(Pin::PN_FILE_NAME, path);
@@ -162,7 +165,8 @@ TEST_F(WavePlayer, LoopPointsOutsideTheDataPlayTheFileOnce) {
 TEST_F(WavePlayer, GateRisingEdgeRestartsFromTheFirstFrameAtThatSample) {
     std::vector<float> x(6000);
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(0.9 * std::sin(0.0007 * double(i * i)) + 0.05);
-    const std::string path = folder.write("chirp.wav", test::wave_file(test::fmt_payload(3, 1, 44100, 32), test::float32(x)));
+    const std::string path =
+        folder.write("chirp.wav", test::wave_file(test::fmt_payload(3, 1, 44100, 32), test::float32(x)));
     ModuleRig<ug_wave_player> rig(44100.0f);
     rig.Record(Pin::PN_LEFT);
     rig.Set(Pin::PN_FILE_NAME, path);
@@ -187,7 +191,8 @@ TEST_F(WavePlayer, StereoFilesPlayBothChannels) {
         both.push_back(left[i]);
         both.push_back(right[i]);
     }
-    const std::string path = folder.write("stereo.wav", test::wave_file(test::fmt_payload(1, 2, 44100, 16), test::pcm16(both)));
+    const std::string path =
+        folder.write("stereo.wav", test::wave_file(test::fmt_payload(1, 2, 44100, 16), test::pcm16(both)));
     ModuleRig<ug_wave_player> rig(44100.0f);
     rig.Record(Pin::PN_LEFT);
     testing::Recorder* right_out = rig.Record(Pin::PN_RIGHT);
@@ -210,8 +215,8 @@ TEST_F(WavePlayer, EightBitSamplesCenterOn128) {
     };
     for (const Level level : {Level{128, 0.0f}, Level{255, 0.5f * 127.0f / 256.0f}, Level{0, -0.25f}}) {
         SCOPED_TRACE(int(level.byte));
-        const std::string path =
-            folder.write("eight.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 8), test::Bytes(5000, level.byte)));
+        const std::string path = folder.write(
+            "eight.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 8), test::Bytes(5000, level.byte)));
         ModuleRig<ug_wave_player> rig(44100.0f);
         rig.Record(Pin::PN_LEFT);
         rig.Set(Pin::PN_FILE_NAME, path);
@@ -243,9 +248,10 @@ TEST_F(WavePlayer, RefusedFilesSaySoOnceAndStaySilent) {
         {"no channels", test::wave_file(test::fmt_payload(1, 0, 44100, 16), data), not_valid},
         {"0 Hz", test::wave_file(test::fmt_payload(1, 1, 0, 16), data), not_valid},
         {"truncated fmt", test::wave_file(short_fmt, data), not_valid},
-        {"lying data size", test::riff_list("RIFF", "WAVE",
-                                            {test::riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)),
-                                             test::riff_chunk("data", data, 0x7FFFFFF0)}),
+        {"lying data size",
+         test::riff_list("RIFF", "WAVE",
+                         {test::riff_chunk("fmt ", test::fmt_payload(1, 1, 44100, 16)),
+                          test::riff_chunk("data", data, 0x7FFFFFF0)}),
          not_valid},
         {"not RIFF", test::Bytes(200, 'x'), not_valid},
     };
@@ -287,7 +293,8 @@ TEST_F(WavePlayer, PlaysAFileThePatchCarriesLoadedAtOpen) {
     FileLibrary library;
     std::vector<std::unique_ptr<imbedded_file>> files;
     files.push_back(std::make_unique<imbedded_file>(
-        "Samples\\Tone.WAV", test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(test::sine(440, 44100, 30000)))));
+        "Samples\\Tone.WAV",
+        test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(test::sine(440, 44100, 30000)))));
     library.adopt_embedded_files(std::move(files));
     ModuleRig<ug_wave_player> rig(44100.0f);
     rig.f.master.SetFileLibrary(&library);
@@ -329,7 +336,8 @@ TEST_F(WavePlayer, AudioInPlaysFilesOnlyInFileMode) {
         // A later change of mode only asks for a restart.
         rig.module->GetPlug(Pin::PN_MODE)->SetValueFromText(mode == ug_wave_in::MODE_FILE ? "1" : "0");
         rig.Render(1024);
-        EXPECT_EQ(DrainErrors(rig.f.master), std::vector<std::string>{"ug_wave_in : For change to take effect, Restart sound"});
+        EXPECT_EQ(DrainErrors(rig.f.master),
+                  std::vector<std::string>{"ug_wave_in : For change to take effect, Restart sound"});
     }
 }
 

@@ -2,12 +2,12 @@
 // WAVE and RIFF files made by the tests, byte by byte, so that a test can
 // also make them wrong: a lying size, a short "fmt ", a loop past the data.
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +72,8 @@ inline Bytes smpl_payload(std::uint32_t start, std::uint32_t end, std::uint32_t 
 
 inline Bytes pcm16(const std::vector<float>& interleaved) {
     Bytes b;
-    for (float x : interleaved) put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lrint(x * 32767.0f))));
+    for (float x : interleaved)
+        put16(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lrint(x * 32767.0f))));
     return b;
 }
 
@@ -100,8 +101,7 @@ class TempFolder {
 public:
     explicit TempFolder(const std::string& tag) {
         path_ = std::filesystem::temp_directory_path() /
-                (tag + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                 std::to_string(::getpid()));
+                (tag + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
