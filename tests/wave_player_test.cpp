@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +317,21 @@ TEST_F(WavePlayer, PlaysAFileThePatchCarriesLoadedAtOpen) {
     EXPECT_TRUE(counts.clean()) << counts.text();
     out = rig.Render(8192);
     EXPECT_NEAR(test::zero_crossing_frequency(out, 44100.0), 440.0, 1.0);
+}
+
+TEST_F(WavePlayer, AFileNamedInThePatchIsOpenedBeforeTheEngineRuns) {
+    const std::string path = folder.write(
+        "early.wav", test::wave_file(test::fmt_payload(1, 1, 44100, 16), test::pcm16(test::sine(440, 44100, 30000))));
+    ModuleRig<ug_wave_player> rig(44100.0f);
+    rig.Record(Pin::PN_LEFT);
+    rig.Set(Pin::PN_FILE_NAME, path);
+    SetDefaults(rig);
+    rig.Start();
+    // Gone from its folder before the first block: the open file still plays.
+    std::filesystem::remove(path);
+    const std::vector<float> out = rig.Render(16384);
+    EXPECT_NEAR(test::zero_crossing_frequency(out, 44100.0), 440.0, 1.0);
+    EXPECT_TRUE(DrainErrors(rig.f.master).empty());
 }
 
 TEST_F(WavePlayer, AudioInPlaysFilesOnlyInFileMode) {
