@@ -14,13 +14,15 @@ packages=(
   xvfb xdotool x11-utils libxtst-dev
   clang libclang-rt-14-dev
   dpf-plugins-vst  # Linux VST 2 plug-ins the host tests load and render
+  python3          # reads back the recorders' files with its wave module
 )
 # Third-party hosts whose plug-in scanners the tests run on our bundles. Their
 # recommended packages (sound servers, fonts, manuals) are not needed for a
 # scan: without them the pair installs in about half a minute.
 lean_packages=(ardour qtractor)
 # Real files the tests read: the sounds of alsa-utils (16-bit 48 kHz WAVE
-# files), and sox to check the WAVE files the recorder writes.
+# files); sox reads back the recorders' files and needs none of its
+# recommended format plug-ins.
 lean_packages+=(alsa-utils sox)
 
 missing_from() {
