@@ -96,7 +96,7 @@ void CPattSeq::Serialize(CArchive& ar) {
 
 void CPattSeq::serialize_store(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteInt(ignored_word_);
+        ar.WriteInt(ignored_word);
         ar.WriteFloat(tempo());
         ar.WriteInt(song_mode.load() ? 1 : 0);
         ar.WriteInt(stored_song_length_);
@@ -109,7 +109,7 @@ void CPattSeq::serialize_store(CArchive& ar) {
         std::uint8_t skipped[16];
         ar.ReadRaw(skipped, sizeof skipped);
     }
-    ignored_word_ = ar.ReadInt();
+    ignored_word = ar.ReadInt();
     tempo_.store(ar.ReadFloat(), std::memory_order_relaxed);
     song_mode.store(ar.ReadInt() != 0);
     const std::int32_t n = ar.ReadInt();

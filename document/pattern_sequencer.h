@@ -6,6 +6,7 @@
 // holds at that moment, and learns of edits and tempo changes through two
 // single words (edit_generation, tempo).
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,13 @@ public:
     std::int32_t beat_level() const { return beat_level_.load(std::memory_order_relaxed); }
     std::uint32_t refresh_requests() const { return refresh_requests_.load(std::memory_order_relaxed); }
 
+    // Record details kept so that a patch writes back as it was read: a word
+    // the reader ignores, and how many song entries the record holds (the
+    // whole list unless the patch was written with fewer).
+    std::int32_t ignored_word = 0;
+    std::int32_t stored_song_length() const { return stored_song_length_; }
+    void set_stored_song_length(std::int32_t n) { stored_song_length_ = std::clamp(n, 0, SONG_LENGTH); }
+
     std::int32_t song_position = 0;  // the song entry being played or edited (0-99)
     std::atomic<bool> song_mode{false};  // "Song Mode" when set, else "Patt Mode"
     const int sequencer_kind;
@@ -81,8 +89,6 @@ private:
     std::atomic<std::int32_t> playing_song_position_{0};
     std::atomic<std::int32_t> beat_level_{0};
     std::atomic<std::uint32_t> refresh_requests_{0};
-    // Kept so that a patch writes back as it was read.
-    std::int32_t ignored_word_ = 0;
     std::int32_t stored_song_length_ = SONG_LENGTH;
 };
 
