@@ -15,6 +15,7 @@
 #include "engine/time_info.h"
 #include "module_test_rig.h"
 #include "modules/ug_step_sequencer.h"
+#include "tests/support/realtime_probe.h"
 
 namespace tf {
 namespace {
@@ -446,6 +447,34 @@ TEST(SequencerPlayback, AnEditTakesEffectAtTheNextBar) {
     ASSERT_GE(got.size(), 4u);
     EXPECT_EQ(got[1], std::make_pair(std::uint32_t{6000}, 60)) << "the bar playing keeps its notes";
     EXPECT_EQ(got[3], std::make_pair(std::uint32_t{18000}, 65));
+}
+
+// --- Audio thread ----------------------------------------------------------------
+
+TEST(SequencerRealtime, PlayingLocatingAndReloadingNeitherAllocateNorLock) {
+    CStepSeq2 doc;
+    fill_steps(doc, 1, 16, 48);
+    fill_steps(doc, 2, 32, 50);
+    for (int i = 0; i < 20; ++i) doc.set_song_entry(i, 1 + i % 2);
+    doc.song_mode = true;
+    SequencerRig s(doc, ug_step_sequencer::SYNC_HOST, 48000.0f, 256);
+    s.host.info.ppqPos = 8.0;
+    s.Start();
+    // The recorder keeps what it hears; room for it is made beforehand.
+    s.out->seen.reserve(100000);
+    s.out->midi.reserve(100000);
+    s.out->calls.reserve(100000);
+    s.out->samples.reserve(400000);
+    s.Render(2560, 256);  // warm-up
+    const test::RealtimeCounts counts = test::watch_realtime([&] {
+        s.Render(192000, 256, [&](std::uint32_t at) {
+            if (at % 48000 == 0) s.host.info.ppqPos = 8.0 + (at / 48000) * 7.25;  // locates in the song
+            if (at % 24064 == 0) doc.touch();  // an edit: the next bar is built afresh
+            if (at == 96000) s.host.info.tempo = 77.0;
+        });
+    });
+    EXPECT_TRUE(counts.clean()) << counts.text();
+    EXPECT_GT(s.TimesOf(0x90).size(), 20u) << "the sequence played";
 }
 
 }  // namespace
