@@ -82,6 +82,19 @@ void CPattSeq::show_playing(std::int32_t song_entry_playing, std::int32_t beat_l
     if (moved || beat) refresh_requests_.fetch_add(1, std::memory_order_relaxed);
 }
 
+SequencerParameters& CPattSeq::panel_values() {
+    if (!panel_values_) panel_values_ = std::make_unique<SequencerParameters>(*this);
+    return *panel_values_;
+}
+
+void CPattSeq::follow_engine() {
+    const std::uint32_t requests = refresh_requests();
+    if (requests == refreshes_seen_) return;
+    refreshes_seen_ = requests;
+    if (song_mode.load()) song_position = std::clamp(playing_song_position(), 0, SONG_LENGTH - 1);
+    if (panel_values_) panel_values_->notify_all(1);
+}
+
 double CPattSeq::samples_per_tick(double sample_rate) const {
     // 24 ticks per beat: 120 beats per minute give sample_rate / 48.
     const double bpm = std::clamp(static_cast<double>(tempo()), 1.0, 300.0);

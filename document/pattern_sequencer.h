@@ -10,10 +10,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/control.h"
 #include "document/sequencer_bar.h"
+#include "document/sequencer_parameters.h"
 
 namespace tf {
 
@@ -68,7 +70,16 @@ public:
     std::int32_t stored_song_length() const { return stored_song_length_; }
     void set_stored_song_length(std::int32_t n) { stored_song_length_ = std::clamp(n, 0, SONG_LENGTH); }
 
+    // The named values the panel edits ("BPM", "Pattern", "Note" ...).
+    // Editor thread.
+    SequencerParameters& panel_values();
+    // The panel's refresh: with song mode on, the edited song position
+    // follows the one the engine plays; the values are told when the engine
+    // asked for a refresh since the last call. Editor thread.
+    void follow_engine();
+
     std::int32_t song_position = 0;  // the song entry being played or edited (0-99)
+    std::int32_t selected_step = 0;  // the step the panel edits
     std::atomic<bool> song_mode{false};  // "Song Mode" when set, else "Patt Mode"
     const int sequencer_kind;
 
@@ -89,6 +100,8 @@ private:
     std::atomic<std::int32_t> playing_song_position_{0};
     std::atomic<std::int32_t> beat_level_{0};
     std::atomic<std::uint32_t> refresh_requests_{0};
+    std::uint32_t refreshes_seen_ = 0;
+    std::unique_ptr<SequencerParameters> panel_values_;
     std::int32_t stored_song_length_ = SONG_LENGTH;
 };
 
@@ -110,8 +123,6 @@ public:
     // Editor thread; an index outside the store throws std::out_of_range.
     const SeqStep& step(int pattern, int index) const;
     void set_step(int pattern, int index, const SeqStep& value);
-
-    std::int32_t selected_step = 0;
 
 protected:
     void serialize_patterns(CArchive& ar) override;

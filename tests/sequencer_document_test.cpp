@@ -162,6 +162,90 @@ TEST(SequencerStore, DefaultsTextsAndLimits) {
     EXPECT_NE(seq.edit_generation(), before) << "an edit asks the engine for a new bar";
 }
 
+// --- Panel values ---------------------------------------------------------------
+
+struct CountingWatcher : ParamWatcher {
+    int changes = 0;
+    void value_changed() override { ++changes; }
+};
+
+TEST(SequencerPanelValues, EditTheSelectedStepOfTheCurrentPattern) {
+    CStepSeq2 seq;
+    SequencerParameters& v = seq.panel_values();
+    auto value = [&](const char* name) { return v.find(name)->value_text(); };
+    auto set = [&](const char* name, const std::string& text) { v.find(name)->set_value_text(text); };
+    EXPECT_EQ(value("BPM"), "120.0");
+    EXPECT_EQ(value("Pattern"), "1");
+    EXPECT_EQ(value("StepCount"), "16");
+    EXPECT_EQ(value("Note"), "C4");
+    EXPECT_EQ(value("Mode"), "0");
+    EXPECT_EQ(v.find("Mode")->enum_list(), "Patt Mode,Song Mode");
+    EXPECT_EQ(value("Beat"), "0");
+    EXPECT_TRUE(v.find("Beat")->is_output());
+
+    CountingWatcher note_watcher;
+    note_watcher.watch(v.find("Note"));
+    const int before = note_watcher.changes;
+    set("Pattern", "4");
+    set("StepNum", "5");
+    EXPECT_GT(note_watcher.changes, before) << "the note shown follows the selection";
+    set("Note", "D#5");
+    set("Velocity", "200");
+    set("Modulation", "12");
+    set("Slide", "1");
+    const SeqStep& step = seq.step(4, 5);
+    EXPECT_EQ(step.note, 63);
+    EXPECT_EQ(step.velocity, 127);
+    EXPECT_EQ(step.modulation, 12);
+    EXPECT_TRUE(step.slide);
+    EXPECT_EQ(seq.step(1, 5).note, 48) << "other patterns keep their steps";
+    set("Note", "***");
+    EXPECT_EQ(seq.step(4, 5).note, -1);
+    EXPECT_EQ(value("Note"), "***");
+    set("Note", "H2");  // no such note: nothing changes
+    EXPECT_EQ(seq.step(4, 5).note, -1);
+    set("StepCount", "40");
+    EXPECT_EQ(seq.step_count(4), 32);
+    set("BPM", "99.96");
+    EXPECT_EQ(value("BPM"), "100.0");
+    set("BPM", "fast");
+    EXPECT_FLOAT_EQ(seq.tempo(), 99.96f);
+    set("Mode", "1");
+    EXPECT_TRUE(seq.song_mode.load());
+    set("Beat", "1");
+    EXPECT_EQ(value("Beat"), "0") << "the beat is the engine's";
+}
+
+TEST(SequencerPanelValues, TheRefreshFollowsTheEngineInSongMode) {
+    CStepSeq2 seq;
+    SequencerParameters& v = seq.panel_values();
+    CountingWatcher beat;
+    beat.watch(v.find("Beat"));
+    const int before = beat.changes;
+    seq.song_mode = true;
+    seq.show_playing(3, 100);  // the engine, on the audio thread
+    seq.follow_engine();
+    EXPECT_EQ(seq.song_position, 3);
+    EXPECT_EQ(v.find("Beat")->value_text(), "1");
+    EXPECT_EQ(beat.changes, before + 1);
+    seq.follow_engine();  // nothing new
+    EXPECT_EQ(beat.changes, before + 1);
+}
+
+TEST(SequencerPanelValues, NoteNames) {
+    const std::vector<std::pair<std::string, std::int32_t>> good{
+        {"C0", 0}, {"C4", 48}, {"C#5", 61}, {"G10", 127}, {"60", 60}, {"-", -1}, {"***", -1}};
+    for (const auto& [text, note] : good) {
+        std::int32_t n = 0;
+        EXPECT_TRUE(parse_sequencer_note(text, n)) << text;
+        EXPECT_EQ(n, note) << text;
+    }
+    for (const char* bad : {"", "C", "X4", "C-1", "200", "G#10", "C#"}) {
+        std::int32_t n = 0;
+        EXPECT_FALSE(parse_sequencer_note(bad, n)) << bad;
+    }
+}
+
 // --- Archive --------------------------------------------------------------------
 
 // A step-sequencer record at archive version v: one pattern (pattern 0) of
