@@ -29,6 +29,8 @@ constexpr std::int64_t NO_HOST_TICK = std::numeric_limits<std::int64_t>::min();
 // Host positions closer than this (in samples) to a tick count as on it, so
 // that rounding in the position arithmetic never moves a tick a sample late.
 constexpr double HOST_TICK_TOLERANCE = 1e-6;
+constexpr double MAX_HOST_TEMPO = 1000.0;
+constexpr double MAX_HOST_PPQ = 1e12;
 
 int clamp_note(int n) { return std::clamp(n, 0, 127); }
 
@@ -194,7 +196,11 @@ void ug_step_sequencer::internal_tick() {
 
 void ug_step_sequencer::process_host_clock(int, int count) {
     const EngineTimeInfo* info = master->GetTimeInfo(TIME_PPQ_POS_VALID);
-    const bool playing = info && (info->flags & TRANSPORT_PLAYING) && info->tempo > 0;
+    // A position or tempo no host means (not a number, far beyond any song,
+    // thousands of beats a minute) counts as a stopped transport.
+    const bool playing = info && (info->flags & TRANSPORT_PLAYING) && info->tempo > 0 &&
+                         info->tempo <= MAX_HOST_TEMPO && std::isfinite(info->ppqPos) &&
+                         std::fabs(info->ppqPos) < MAX_HOST_PPQ;
     if (!playing) {
         if (host_playing_) {
             host_playing_ = false;

@@ -276,6 +276,25 @@ TEST(SequencerHostClock, AStoppedTransportSilencesAndHoldsTheSequence) {
     for (std::uint32_t t : s.TimesOf(0xF8)) EXPECT_LT(t, 4096u);
 }
 
+TEST(SequencerHostClock, NonsenseFromTheHostIsAStoppedTransport) {
+    struct Bad {
+        const char* what;
+        double tempo;
+        double ppq;
+    };
+    for (const Bad& bad : {Bad{"no tempo", 0.0, 8.0}, Bad{"a runaway tempo", 1e9, 8.0},
+                           Bad{"no position", 120.0, std::nan("")}, Bad{"a position past any song", 120.0, 1e300}}) {
+        SCOPED_TRACE(bad.what);
+        CStepSeq2 doc;
+        SequencerRig s(doc, ug_step_sequencer::SYNC_HOST);
+        s.host.info.tempo = bad.tempo;
+        s.host.info.ppqPos = bad.ppq;
+        s.Start();
+        s.Render(4096);
+        EXPECT_TRUE(s.Midi().empty());
+    }
+}
+
 TEST(SequencerHostClock, ALoopOfTheHostCycleStartsTheBarAgain) {
     CStepSeq2 doc;
     doc.set_step_count(1, 16);
