@@ -16,6 +16,7 @@ namespace {
 ModuleClassRegistration<ug_step_sequencer> step_registration("Step Sequencer");
 ModuleClassRegistration<ug_step_sequencer> drum_registration("Drum Sequencer");
 
+constexpr std::uint32_t MIDI_SONG_POSITION = 0xF2;
 constexpr std::uint32_t MIDI_CLOCK = 0xF8;
 constexpr std::uint32_t MIDI_START = 0xFA;
 constexpr std::uint32_t MIDI_CONTINUE = 0xFB;
@@ -222,7 +223,7 @@ void ug_step_sequencer::process_host_clock(int, int count) {
     std::int64_t k = static_cast<std::int64_t>(std::floor(first));
     while (offset_of(k) < 0) ++k;
     if (starting) {
-        SendSystem(clock, MIDI_START);
+        announce_start_ = true;
         expected_host_tick_ = NO_HOST_TICK;
     }
     for (; offset_of(k) < count; ++k) {
@@ -232,10 +233,25 @@ void ug_step_sequencer::process_host_clock(int, int count) {
             expected_host_tick_ = NO_HOST_TICK;
             continue;
         }
+        if (announce_start_) {
+            AnnounceStart(k, t);
+            announce_start_ = false;
+        }
         if (k != expected_host_tick_) Locate(k, t);
         RunTick(t);
         expected_host_tick_ = k + 1;
     }
+}
+
+void ug_step_sequencer::AnnounceStart(std::int64_t host_tick, std::uint32_t t) {
+    if (host_tick == 0) {
+        SendSystem(t, MIDI_START);
+        return;
+    }
+    // Elsewhere in the song: its position in sixteenth notes, then Continue.
+    const auto sixteenths = static_cast<std::uint32_t>(std::min<std::int64_t>(host_tick / 6, 0x3FFF));
+    SendSystem(t, MIDI_SONG_POSITION | ((sixteenths & 0x7F) << 8) | (((sixteenths >> 7) & 0x7F) << 16));
+    SendSystem(t, MIDI_CONTINUE);
 }
 
 // --- MIDI ---------------------------------------------------------------------

@@ -11,6 +11,8 @@
 //   stretch) crosses a multiple of 1/24 quarter note, while its transport
 //   plays; a jump of the position (a locate or a loop of the host's cycle)
 //   moves the pattern or song to the bar and tick that the new position gives.
+//   A transport that starts sends Start (at the song's start) or Song
+//   Position Pointer and Continue; one that stops ends the notes and sends Stop.
 // Audio thread only, apart from the document's edits it reads (see CPattSeq).
 
 #include <array>
@@ -66,6 +68,9 @@ private:
     void NextBar();
     // Puts the sequence at host tick `host_tick` counted from the song's start.
     void Locate(std::int64_t host_tick, std::uint32_t t);
+    // The transport started at host tick `host_tick`: Start from the song's
+    // start, else Song Position Pointer and Continue.
+    void AnnounceStart(std::int64_t host_tick, std::uint32_t t);
     void FireCursor(Cursor& c, std::uint32_t t);
     void SendEvent(std::uint32_t t, std::uint32_t message);
     void SendSystem(std::uint32_t t, std::uint32_t message);
@@ -87,6 +92,7 @@ private:
     // Host clock: whether the transport played at the last stretch, and the
     // host tick that follows the last one played (a different one is a jump).
     bool host_playing_ = false;
+    bool announce_start_ = false;
     std::int64_t expected_host_tick_ = -1;
 };
 

@@ -214,6 +214,21 @@ TEST(SequencerHostClock, StepsLandWhereTheHostPositionPutsThem) {
     }
 }
 
+TEST(SequencerHostClock, StartingInsideTheSongSendsItsPositionAndContinue) {
+    CStepSeq2 doc;
+    SequencerRig s(doc, ug_step_sequencer::SYNC_HOST);
+    s.host.info.ppqPos = 8.0;  // bar 3: 32 sixteenth notes in
+    s.Start();
+    s.Render(1024);
+    const auto heard = s.Midi();
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard[0].message, 0xF2u | (32u << 8));
+    EXPECT_EQ(heard[1].message, 0xFBu);
+    EXPECT_EQ(heard[2].message, 0xF8u);
+    EXPECT_EQ(heard[0].time, 0u);
+    EXPECT_TRUE(s.TimesOf(0xFA).empty());
+}
+
 TEST(SequencerHostClock, APositionInsideTheBarStartsAtItsStep) {
     CStepSeq2 doc;
     doc.set_step_count(1, 16);
