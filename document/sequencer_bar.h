@@ -4,6 +4,7 @@
 // (24 per beat), the bar's length in ticks and the pattern it came from.
 // Fixed storage, so that building a bar on the audio thread allocates nothing.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -41,9 +42,11 @@ private:
     std::int32_t last_tick_ = 0;
 };
 
+// Data bytes outside 0...127 (a hand-written note 300, a velocity 200) are
+// held to the nearest end rather than wrapped into another value.
 inline std::uint32_t pack_midi(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status & 0xFF) | (static_cast<std::uint32_t>(data1 & 0x7F) << 8) |
-           (static_cast<std::uint32_t>(data2 & 0x7F) << 16);
+    return static_cast<std::uint32_t>(status & 0xFF) | (static_cast<std::uint32_t>(std::clamp(data1, 0, 127)) << 8) |
+           (static_cast<std::uint32_t>(std::clamp(data2, 0, 127)) << 16);
 }
 
 }  // namespace tf

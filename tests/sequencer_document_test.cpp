@@ -96,6 +96,15 @@ TEST(SequencerBars, ModulationIsSentOnlyWhenItChanges) {
     EXPECT_EQ(events_of(bar), (std::vector<BarEvent>{{0, 0xB0, 1, 5}, {12, 0xB0, 1, 9}}));
 }
 
+TEST(SequencerBars, DataOutsideMidiIsHeldToItsEnds) {
+    CStepSeq2 seq;
+    seq.set_step_count(0, 1);
+    seq.set_step(0, 0, SeqStep{300, 200, 1, -4, false});
+    SequencerBar bar;
+    seq.build_bar(0, bar);
+    EXPECT_EQ(events_of(bar), (std::vector<BarEvent>{{0, 0xB0, 1, 0}, {0, 0x90, 127, 127}, {5, 0x80, 127, 127}}));
+}
+
 TEST(SequencerBars, EmptyAndMissingPatternsLastOneStep) {
     CStepSeq2 steps;
     CDrumSeq drums;
