@@ -259,8 +259,9 @@ TEST(SequencerPanelValues, NoteNames) {
 
 // A step-sequencer record at archive version v: one pattern (pattern 0) of
 // two steps, the others empty.
-test::Record step_record(int v, int stored_steps = 2) {
-    return test::record("CStepSeq2", [=](CArchive& ar) {
+test::Record step_record(int v, int stored_steps = 2, const std::string& class_name = "CStepSeq2") {
+    const bool has_slide = class_name == "CStepSeq2" && v >= 23;
+    return test::record(class_name, [=](CArchive& ar) {
         test::write_cug(ar, v, {"Step Sequencer", 44}, {});
         if (v > 18) {  // the control's values
             if (v > 83) ar.WriteInt(0);
@@ -287,7 +288,7 @@ test::Record step_record(int v, int stored_steps = 2) {
                 ar.WriteInt(90);      // velocity
                 ar.WriteInt(3);       // modulation
                 ar.WriteInt(2);       // third
-                if (v >= 23) ar.WriteInt(1);
+                if (has_slide) ar.WriteInt(1);
                 if (v == 14) ar.WriteInt(12345);
             }
         }
@@ -321,6 +322,25 @@ TEST(SequencerArchive, RecordsReadAtEveryVersion) {
         EXPECT_EQ(seq.step(0, 1).third, 2);
         EXPECT_EQ(seq.step(0, 1).slide, v >= 23);
     }
+}
+
+TEST(SequencerArchive, TheOlderClassLoadsAsTheNewOneAndIsWrittenSo) {
+    const int v = 95610;
+    CTessaformDocVST doc;
+    ASSERT_TRUE(doc.load(test::document_bytes(v, test::container_record(v, {step_record(v, 2, "CStepSeq")}))).ok);
+    const auto* seq = dynamic_cast<const CStepSeq2*>(doc.root()->children.at(0).get());
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->archive_class().name, "CStepSeq2");
+    EXPECT_EQ(seq->song_entry(1), 5);
+    EXPECT_EQ(seq->step(0, 1).note, 61);
+    EXPECT_FALSE(seq->step(0, 1).slide);
+    // Written back, it reads as the new class with the same steps.
+    CTessaformDocVST again;
+    ASSERT_TRUE(again.load(doc.write()).ok);
+    const auto* back = dynamic_cast<const CStepSeq2*>(again.root()->children.at(0).get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->step(0, 1).modulation, 3);
+    EXPECT_EQ(back->step_count(0), 2);
 }
 
 TEST(SequencerArchive, OverlongPatternsAreCutAndTheRecordStillEndsInPlace) {
