@@ -14,6 +14,8 @@
 #include "document/patch_text.h"
 #include "document/patch_text_files.h"
 #include "document/patch_text_names.h"
+#include "document/patch_text_sequencer.h"
+#include "document/pattern_sequencer.h"
 #include "document/plug.h"
 #include "document/portal.h"
 #include "document/self_drawing_controls.h"
@@ -195,6 +197,10 @@ private:
             if (!p) throw PatchTextError(st.line, "only module-library classes have a library");
             expect_size(st, 2);
             p->library_name = st.word(1);
+        } else if (key == "sequencer") {
+            auto* seq = dynamic_cast<CPattSeq*>(&m);
+            if (!seq) throw PatchTextError(st.line, "only sequencer classes (CStepSeq2, CDrumSeq) have patterns");
+            read_sequencer_block(st, *seq);
         } else if (key == "pin") {
             pin(st, m);
         } else {

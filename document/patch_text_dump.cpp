@@ -13,6 +13,8 @@
 #include "document/patch_text.h"
 #include "document/patch_text_files.h"
 #include "document/patch_text_names.h"
+#include "document/patch_text_sequencer.h"
+#include "document/pattern_sequencer.h"
 #include "document/plug.h"
 #include "document/portal.h"
 #include "document/self_drawing_controls.h"
@@ -206,6 +208,7 @@ private:
         if (auto* area = dynamic_cast<const Ctl_SelfDrawing2*>(&m); area && !(area->draw_rect == DocRect{0, 0, 100, 100}))
             add_rect(b, "panel-rect", area->draw_rect);
         if (auto* ctl = dynamic_cast<const CControl*>(&m)) add_control_values(b, *ctl);
+        if (auto* seq = dynamic_cast<const CPattSeq*>(&m)) add_sequencer_block(b, *seq);
     }
 
     void pins(const CUG& m, std::vector<TextStatement>& b) {

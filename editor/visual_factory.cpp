@@ -8,6 +8,7 @@
 #include "editor/display_visuals.h"
 #include "editor/owner_drawn_visuals.h"
 #include "editor/panel_box_wnd.h"
+#include "editor/sequencer_grid.h"
 #include "editor/sub_panel_wnd.h"
 #include "editor/tab_box_wnd.h"
 #include "editor/ui_visuals.h"
@@ -23,6 +24,7 @@ std::unique_ptr<CVisualOb> make_visual(CDocOb& object, int view_kind) {
     if (auto* display = dynamic_cast<CControl*>(&object))
         if (auto v = make_display_visual(*display)) return v;
     if (auto v = make_owner_drawn_visual(object)) return v;
+    if (auto v = make_sequencer_visual(object)) return v;
     if (auto* control = dynamic_cast<CControl*>(&object)) return make_control_visual(*control);
     // Visual objects of the editor-side modules.
     if (auto visual = make_ui_visual(object, view_kind)) return visual;

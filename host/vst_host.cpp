@@ -287,6 +287,7 @@ void VstHost::start(double sample_rate, int max_block_size) {
     received_.reserve(kMaxReceivedMidi);
     dropped_ = 0;
     position_ = 0;
+    anchored_ = false;
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sample_rate));
     dispatch(effSetBlockSize, 0, max_block_size);
     dispatch(effMainsChanged, 0, 1);
@@ -344,7 +345,19 @@ VstTimeInfo* VstHost::fill_time_info(intptr_t) noexcept {
     t.nanoSeconds = static_cast<double>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     t.tempo = transport_.tempo > 0 ? transport_.tempo : 120.0;
-    t.ppqPos = t.samplePos / sample_rate_ * t.tempo / 60.0;
+    if (!anchored_) {
+        anchored_ = true;
+        anchor_position_ = 0;
+        anchor_ppq_ = transport_.start_ppq;
+        anchor_tempo_ = t.tempo;
+    }
+    if (t.tempo != anchor_tempo_) {
+        // The position moved at the old tempo up to this call.
+        anchor_ppq_ += static_cast<double>(call_position_ - anchor_position_) / sample_rate_ * anchor_tempo_ / 60.0;
+        anchor_position_ = call_position_;
+        anchor_tempo_ = t.tempo;
+    }
+    t.ppqPos = anchor_ppq_ + static_cast<double>(call_position_ - anchor_position_) / sample_rate_ * t.tempo / 60.0;
     t.timeSigNumerator = transport_.time_sig_numerator;
     t.timeSigDenominator = transport_.time_sig_denominator;
     // A bar holds numerator beats of a 1/denominator note, in quarter notes.

@@ -41,12 +41,15 @@ private:
 };
 
 // The transport the host reports through audioMasterGetTime. The song
-// position follows the samples processed since start().
+// position follows the samples processed since start(): it begins at
+// start_ppq (quarter notes) and moves at the tempo, so that a tempo changed
+// between process calls bends the position instead of making it jump.
 struct VstHostTransport {
     double tempo = 120.0;
     int32_t time_sig_numerator = 4;
     int32_t time_sig_denominator = 4;
     bool playing = true;
+    double start_ppq = 0.0;
 };
 
 class VstHost {
@@ -186,6 +189,11 @@ private:
     int64_t position_ = 0;
     int64_t call_position_ = 0;  // song position of the process call in progress
     VstHostTransport transport_;
+    // The song position at anchor_position_ and the tempo it moved at since.
+    int64_t anchor_position_ = 0;
+    double anchor_ppq_ = 0.0;
+    double anchor_tempo_ = 0.0;
+    bool anchored_ = false;  // the first time request after start() sets the anchor
     VstTimeInfo time_info_{};
     std::vector<VstMidiEvent> outgoing_;
     std::vector<unsigned char> outgoing_block_;  // VstEvents with its pointer array

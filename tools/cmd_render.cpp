@@ -34,6 +34,7 @@ void print_usage(FILE* out) {
                  "                        [--rate R] [--block N] [--seconds S] [--tail S]\n"
                  "                        [--split random|mixed[:SEED]] [--program N] [--set INDEX=VALUE[@SECONDS]]...\n"
                  "                        [--fxb IN.fxb] [--fxp IN.fxp] [--save-fxb OUT.fxb]\n"
+                 "                        [--tempo BPM] [--start-ppq PPQ]\n"
                  "Renders the plug-in's outputs to a 32-bit float WAV. A patch is bundled\n"
                  "with the plug-in runtime first (see 'tessaform bundle'). Before the render\n"
                  "the program is chosen, then the bank and program files are loaded (a\n"
@@ -55,7 +56,11 @@ void print_usage(FILE* out) {
                  "                  automation would, else before the render (repeatable)\n"
                  "  --fxb IN.fxb    load a bank file (a chunk bank, 'FBCh') before rendering\n"
                  "  --fxp IN.fxp    load a program file (a chunk program, 'FPCh') before rendering\n"
-                 "  --save-fxb OUT.fxb  save the plug-in's bank (its chunk) after rendering\n",
+                 "  --save-fxb OUT.fxb  save the plug-in's bank (its chunk) after rendering\n"
+                 "  --tempo BPM     the tempo the host reports (default 120); its transport plays\n"
+                 "  --start-ppq PPQ the song position, in quarter notes, at the render's first\n"
+                 "                  sample (default 0; 8 is bar 3 in 4/4); it moves on with the\n"
+                 "                  samples at the tempo\n",
                  kDefaultSeconds, kDefaultTail);
 }
 
@@ -127,6 +132,8 @@ struct RenderArgs {
     std::string fxb;
     std::string fxp;
     std::string save_fxb;
+    double tempo = 120.0;
+    double start_ppq = 0.0;
 };
 
 RenderArgs parse_args(int argc, char** argv) {
@@ -181,6 +188,12 @@ RenderArgs parse_args(int argc, char** argv) {
             a.fxp = value();
         } else if (arg == "--save-fxb") {
             a.save_fxb = value();
+        } else if (arg == "--tempo") {
+            a.tempo = parse_number("--tempo", value());
+            if (a.tempo < 1 || a.tempo > 999) throw UsageError("--tempo must lie between 1 and 999");
+        } else if (arg == "--start-ppq") {
+            a.start_ppq = parse_number("--start-ppq", value());
+            if (a.start_ppq < 0 || a.start_ppq > 1e7) throw UsageError("--start-ppq must lie between 0 and 10000000");
         } else if (!arg.empty() && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else if (a.plugin.empty()) {
@@ -302,6 +315,9 @@ int run_render(int argc, char** argv) {
     settings.random_split = a.split;
     settings.mixed_sizes = a.mixed;
     settings.split_seed = a.seed;
+    plugin->transport().tempo = a.tempo;
+    plugin->transport().start_ppq = a.start_ppq;
+    plugin->transport().playing = true;
 
     // The state options, checked against the plug-in before anything changes.
     if (a.program && *a.program >= plugin->num_programs()) {
