@@ -59,6 +59,13 @@ MidiSequence::LoadResult MidiSequence::Load(std::span<const std::uint8_t> bytes)
     return result;
 }
 
+double MidiSequence::ticks_per_second() const {
+    if (!(division_ & 0x8000)) return 0.0;
+    const int frames = -static_cast<int>(static_cast<std::int8_t>(division_ >> 8));
+    const double fps = frames == 29 ? 30000.0 / 1001.0 : static_cast<double>(frames);
+    return fps * (division_ & 0xFF);
+}
+
 void MidiSequence::Clear() {
     bytes_ = {};
     track_count_ = 0;

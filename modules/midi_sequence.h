@@ -59,8 +59,12 @@ public:
     std::int64_t PlayDue(std::int64_t tick, MidiSequenceSink& sink);
 
     int track_count() const { return track_count_; }
-    // The header's division, read as ticks per quarter note.
+    // The header's division word: ticks per quarter note below 0x8000.
     int division() const { return division_; }
+    // With the high bit set the division is a time base instead: frames per
+    // second (its high byte, negated) times ticks per frame (its low byte);
+    // 0 for a metrical division. 29 frames stand for 29.97.
+    double ticks_per_second() const;
     bool loaded() const { return track_count_ > 0 || division_ > 0; }
 
 private:

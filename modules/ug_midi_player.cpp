@@ -42,6 +42,12 @@ void ug_midi_player::Open() {
     stop_sent_ = false;
     if (!LoadFile()) return;
     ticks_per_clock_ = std::max(1, sequence_.division() / kClocksPerQuarter);
+    if (const double tps = sequence_.ticks_per_second(); tps > 0.0) {
+        // A time-based file (the recorder writes milliseconds) keeps its own
+        // clock whatever the tempo; timing clocks run as at 120 bpm.
+        ticks_per_clock_ = std::max(1, static_cast<int>(std::lround(tps * 60.0 / (120.0 * kClocksPerQuarter))));
+        samples_per_tick_ = static_cast<double>(sample_rate()) / tps;
+    }
     RewindSong();
     QueueCall(clock, &ug_midi_player::PlaybackStep);
 }
@@ -135,6 +141,7 @@ void ug_midi_player::SongEnded() {
 void ug_midi_player::StopEngine() { master->RequestStop(); }
 
 void ug_midi_player::SetTempoBpm(double bpm) {
+    if (sequence_.ticks_per_second() > 0.0) return;
     if (!(bpm >= kMinBpm)) bpm = kMinBpm;  // also a NaN input
     bpm = std::min(bpm, kMaxBpm);
     const int division = std::max(1, sequence_.division());
@@ -142,6 +149,7 @@ void ug_midi_player::SetTempoBpm(double bpm) {
 }
 
 void ug_midi_player::SetTempoMicroseconds(std::uint32_t microseconds_per_quarter) {
+    if (sequence_.ticks_per_second() > 0.0) return;
     const double usec = std::clamp(static_cast<double>(microseconds_per_quarter), 60e6 / kMaxBpm, 60e6 / kMinBpm);
     const int division = std::max(1, sequence_.division());
     samples_per_tick_ = static_cast<double>(sample_rate()) * usec / (1e6 * division);

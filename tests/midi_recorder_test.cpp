@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -149,6 +150,41 @@ TEST_F(MidiRecorderTest, MidoReadsBackTheSameEventsAtTheSameTicks) {
     const std::string read = ReadWithMido(path + ".mid", folder);
     if (read.empty()) GTEST_SKIP() << "python3-mido is not installed";
     EXPECT_EQ(read, expected);
+}
+
+// The recorder's millisecond file played back: its time base holds whatever
+// the tempo says, so each note comes back at its millisecond.
+TEST(MidiRecorderChain, ARecordingPlaysBackAtItsOwnTimes) {
+    ScratchFolder folder("midiplayback");
+    const std::string take = (folder / "take").string();
+    const std::uint32_t times[] = {0, 441, 4410, 44100, 44100 * 3 + 7};
+    {
+        testing::EngineFixture f(512);
+        f.master.SetSampleRate(44100.0f);
+        auto* recorder = f.Add<ug_midi_recorder>(0);
+        recorder->GetPlug(ug_midi_recorder::kFileName)->SetValueFromText(take);
+        f.root.GetIoMod()->sort_order = 20;
+        f.Start();
+        for (std::uint32_t t : times) recorder->AddMidiEvent(t, Msg(0x90, 60, 100), recorder->GetPlug(1));
+        for (int n = 0; n < 44100 * 4; n += 512) f.master.Process(512);
+        f.root.Close();
+    }
+    testing::EngineFixture f(512);
+    f.master.SetSampleRate(44100.0f);
+    auto* player = f.Add<ug_midi_player>(10);
+    auto* sink = f.Add<testing::MidiSink>(0);
+    ConnectPlugs(player->GetPlug(ug_midi_player::kMidiOut), sink->GetPlug(0));
+    player->GetPlug(ug_midi_player::kFileName)->SetValueFromText(take + ".mid");
+    player->GetPlug(ug_midi_player::kTempo)->SetValueFromText("7");  // no tempo applies to a time base
+    f.root.GetIoMod()->sort_order = 20;
+    f.Start();
+    for (int n = 0; n < 44100 * 4; n += 512) f.master.Process(512);
+    const auto notes = sink->with_status(0x90);
+    ASSERT_EQ(notes.size(), std::size(times));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::uint32_t ms = times[i] * 10u / 441u;  // what the file holds
+        EXPECT_NEAR(static_cast<double>(notes[i].time), std::floor(ms * 44.1), 1.0) << i;
+    }
 }
 
 TEST(MidiRecorderChain, APlayersSongIsRecordedWhole) {

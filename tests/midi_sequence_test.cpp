@@ -180,6 +180,19 @@ TEST(MidiSequence, FilesThatLieAboutTheirLengthsEndTheirTracksEarly) {
     }
 }
 
+TEST(MidiSequence, ADivisionWithItsHighBitSetIsATimeBase) {
+    const struct {
+        int division;
+        double ticks_per_second;
+    } cases[] = {{96, 0.0}, {0x7FFF, 0.0}, {0xE728, 1000.0}, {0xE250, 2400.0}, {0xE304, 4 * 30000.0 / 1001.0},
+                 {0xE700, 0.0}};
+    for (const auto& c : cases) {
+        MidiSequence sequence;
+        ASSERT_EQ(sequence.Load(smf(0, 1, c.division, {TrackBytes{}.end()})).status, MidiSequence::LoadStatus::ok);
+        EXPECT_DOUBLE_EQ(sequence.ticks_per_second(), c.ticks_per_second) << std::hex << c.division;
+    }
+}
+
 TEST(MidiSequence, RewindPlaysTheSameEventsAgainFromTickZero) {
     TrackBytes t;
     t.event(0, {0x90, 60, 1}).event(7, {60, 0}).end();
