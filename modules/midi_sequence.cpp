@@ -118,7 +118,8 @@ bool MidiSequence::ReadLength(const TrackCursor& track, std::size_t& pos, std::u
 
 void MidiSequence::ReadDelta(TrackCursor& track) {
     std::uint32_t delta = 0;
-    if (!ReadLength(track, track.pos, delta)) return End(track);
+    // A delta time with no event after it ends the track too.
+    if (!ReadLength(track, track.pos, delta) || track.pos >= track.end) return End(track);
     track.next_tick += delta;
 }
 

@@ -159,6 +159,7 @@ TEST(MidiSequence, FilesThatLieAboutTheirLengthsEndTheirTracksEarly) {
         {"track length past the end", with_track(note, 1000), 1},
         {"track length of 4 GiB", with_track(note, 0xFFFFFFFF), 1},
         {"delta cut off", with_track({0x00, 0x90, 60, 100, 0x81, 0x80}, 6), 1},
+        {"delta with no event after it", with_track({0x00, 0x90, 60, 100, 0x68}, 5), 1},
         {"delta of five bytes", with_track({0x00, 0x90, 60, 100, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}, 12), 1},
         {"note cut off", with_track({0x00, 0x90, 60, 100, 0x00, 0x90, 61}, 7), 1},
         {"meta length past the end", with_track({0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x7F, 'a'}, 9), 1},
