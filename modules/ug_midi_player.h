@@ -31,7 +31,9 @@ public:
 
     // Tempo rules: beats per minute are held to 10..300; a file's tempo in
     // microseconds per quarter note is held to the same span but otherwise
-    // kept exact, so that a long song stays on its tempo map to the sample.
+    // kept exact (not rounded to whole beats per minute), so that a long song
+    // stays on its tempo map to the sample. A file whose division is a time
+    // base ignores both.
     void SetTempoBpm(double bpm);
     void SetTempoMicroseconds(std::uint32_t microseconds_per_quarter);
 
