@@ -116,6 +116,33 @@ TEST_F(MidiPlayerTest, IgnoringTempoChangesKeepsTheInputsTempo) {
     EXPECT_EQ(Notes()[0].time, 44100u);
 }
 
+TEST(MidiPlayerTempoInput, AChangeTakesEffectFromTheNextStep) {
+    ScratchFolder folder("midiplayertempo");
+    testing::EngineFixture f(512);
+    f.master.SetSampleRate(44100.0f);
+    auto* tempo = f.Add<testing::ConstSource>(30);
+    auto* player = f.Add<ug_midi_player>(10);
+    auto* sink = f.Add<MidiSink>(0);
+    ConnectPlugs(tempo->GetPlug(0), player->GetPlug(ug_midi_player::kTempo));
+    ConnectPlugs(player->GetPlug(ug_midi_player::kMidiOut), sink->GetPlug(0));
+    tempo->value = 1.2f;  // 120 bpm
+    TrackBytes t;
+    t.event(0, {0x90, 60, 1}).event(96, {0x90, 61, 1}).event(96, {0x90, 62, 1}).end();
+    player->GetPlug(ug_midi_player::kFileName)->SetValueFromText(folder.write("song.mid", smf(96, {t})));
+    f.root.GetIoMod()->sort_order = 20;
+    f.Start();
+    f.master.Process(22051);  // the second note has just played
+    tempo->SetValue(0.6f);     // 60 bpm from the next step on
+    for (int n = 0; n < 100000; n += 500) f.master.Process(500);
+    const auto notes = sink->with_status(0x90, true);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[1].time, 22050u);
+    // The step after the second note (a timing clock 4 ticks on) was queued
+    // at the old tempo, 918.75 samples on; the remaining 92 ticks take
+    // 459.375 samples each, and the three quarters of a sample carry over.
+    EXPECT_EQ(notes[2].time, 22050u + 918u + 42263u);
+}
+
 TEST_F(MidiPlayerTest, FileTemposAreHeldBetweenTenAndThreeHundredBeatsPerMinute) {
     const struct {
         std::uint32_t usec;
