@@ -28,7 +28,8 @@ void make_header(std::uint8_t* out, std::uint32_t track_bytes) {
 }  // namespace
 
 MidiRecordingFile::~MidiRecordingFile() {
-    if (fd_ >= 0) ::close(fd_);
+    // A recording dropped without Close is still completed: nothing recorded is lost.
+    Close();
 }
 
 bool MidiRecordingFile::Create(const std::string& path) {

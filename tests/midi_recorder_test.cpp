@@ -15,6 +15,7 @@
 #include "engine/connect_plugs.h"
 #include "engine/ug_io_mod.h"
 #include "modules/ug_midi_player.h"
+#include "modules/midi_recording_file.h"
 #include "modules/ug_midi_recorder.h"
 #include "tests/engine_test_modules.h"
 #include "tests/support/host_process.h"
@@ -91,6 +92,21 @@ TEST_F(MidiRecorderTest, WritesMillisecondDeltasOnTheFirstChannelAfterAMilliseco
                             0x00, 0xC0, 7,
                             0x00, 0xFF, 0x2F, 0x00};
     EXPECT_EQ(file, expected);
+}
+
+TEST(MidiRecordingFile, AFileDroppedWithoutCloseIsCompleted) {
+    ScratchFolder folder("midirecfile");
+    const std::string path = (folder / "dropped.mid").string();
+    {
+        MidiRecordingFile file;
+        ASSERT_TRUE(file.Create(path));
+        ASSERT_TRUE(file.Append(5, 0x90, 60, 1));
+    }
+    const Bytes bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size(), 24u + 8u);
+    EXPECT_EQ(bytes[23], 8);  // the track length: the note and the end of the track
+    EXPECT_EQ(bytes[31], 0x00);
+    EXPECT_EQ(bytes[29], 0xFF);
 }
 
 TEST_F(MidiRecorderTest, AFileThatCannotBeMadeIsReportedAndStopsTheEngine) {
