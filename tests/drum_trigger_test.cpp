@@ -10,6 +10,7 @@
 
 #include "modules/ug_drum_trigger.h"
 #include "tests/graph_test_support.h"
+#include "tests/support/realtime_probe.h"
 
 namespace tf {
 namespace {
@@ -136,6 +137,24 @@ TEST_F(DrumTriggerTest, AUserNoteTakesPrecedenceOverItsGeneralMidiSound) {
     EXPECT_TRUE(Seen(0).empty());
     ASSERT_FALSE(Seen(2).empty());
     EXPECT_EQ(Seen(2).front(), (std::pair<std::uint32_t, float>{1003, 1.0f}));
+}
+
+TEST_F(DrumTriggerTest, PlayingNeitherAllocatesNorLocks) {
+    Make();
+    for (auto& probe : probes) unit<ChangeProbe>(probe)->changes.reserve(10000);
+    Send(100, Msg(0x99, 36, 127));
+    Send(150, Msg(0x99, 44, 127));
+    RenderTo(2000);  // both voices have played once
+    test::RealtimeCounts counts;
+    for (std::uint32_t t = 2000; t < 200000; t += 1000) {
+        counts += test::watch_realtime([&] {
+            Send(t + 10, Msg(0x99, (t / 1000) % 2 ? 36 : 44, 100));
+            Send(t + 500, Msg(0x89, 36, 0));
+            RenderTo(t + 1000);
+        });
+    }
+    EXPECT_TRUE(counts.clean()) << counts.text();
+    EXPECT_GT(Seen(0).size(), 100u);
 }
 
 TEST(DrumTriggerNotes, NoteCodesFollowTheGeneralMidiDrumMap) {
