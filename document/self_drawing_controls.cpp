@@ -75,6 +75,10 @@ void Ctl_tty::print(std::string_view text) {
     notify(NOTE_TEXT_CHANGED, 0);
 }
 
+void Ctl_tty::OnMessage(std::int32_t tag, my_input_stream& stream) {
+    if (tag == tag_print) print(stream.read_text());
+}
+
 void Ctl_tty::append(std::string_view text) {
     for (char c : text) {
         if (c == '\r') continue;

@@ -12,6 +12,8 @@
 #include "document/control.h"
 #include "document/cug.h"
 #include "document/envelope_points.h"
+#include "document/msg_stream.h"
+#include "document/ui_msg_target.h"
 #include "document/wave_shape_points.h"
 
 namespace tf {
@@ -87,13 +89,17 @@ public:
     const ArchiveClass& archive_class() const override;
 };
 
-// A text window printing what its module sends; "<CLS>" clears it.
-class Ctl_tty : public Ctl_SelfDrawing {
+// A text window printing what its module sends; "<CLS>" clears it. The
+// engine module's text arrives as "prnt" messages (a text) through the
+// engine-to-editor queue.
+class Ctl_tty : public Ctl_SelfDrawing, public ui_msg_target {
 public:
     static constexpr std::size_t MAX_LINES = 200;
     static constexpr int NOTE_TEXT_CHANGED = 1000;  // to the window showing it
+    static constexpr std::int32_t tag_print = make_tag("prnt");
 
     const ArchiveClass& archive_class() const override;
+    void OnMessage(std::int32_t tag, my_input_stream& stream) override;
     // Appends text; each "<CLS>" in it clears what came before.
     void print(std::string_view text);
     const std::deque<std::string>& lines() const { return lines_; }
