@@ -11,6 +11,7 @@
 #include "engine/audio_master.h"
 #include "engine/module_registration.h"
 #include "engine/ug_container.h"
+#include "modules/midi_controller_names.h"
 #include "engine/uplug.h"
 
 namespace tf {
@@ -28,9 +29,6 @@ ModuleClassRegistration<ug_text_entry> text_entry_registration("Text Entry");
     };
     return true;
 }();
-
-// Until the controller automation brings its named list, codes are numbers.
-constexpr const char* controller_list = "None=-1,Learn=-2,range 0,127";
 }  // namespace
 
 void ug_control::ListInterface(InterfaceList& list) {
@@ -38,7 +36,7 @@ void ug_control::ListInterface(InterfaceList& list) {
                       PF_FLAG_100 | PF_FLAG_002 | PF_VOICE_INPUT, "MIDI Channel");
     list.emplace_back(&midi_in, "MIDI In", DR_IN, PT_MIDI, "0", "", PF_FLAG_100, "");
     list.emplace_back(&midi_out, "MIDI Out", DR_OUT, PT_MIDI, "", "", PF_FLAG_100, "");
-    list.emplace_back(&controller_id_setting, "MIDI Controller ID", DR_PARAMETER, PT_ENUM, "-1", controller_list,
+    list.emplace_back(&controller_id_setting, "MIDI Controller ID", DR_PARAMETER, PT_ENUM, "-1", kMidiControllerList,
                       PF_VOICE_INPUT, "Sets which MIDI controller this sends/responds to");
     list.emplace_back(&ignore_program_change, "Ignore Program Change", DR_PARAMETER, PT_BOOL, "0", "", 0,
                       "Prevents this control responding to patch changes from 'Patch Select' module");
