@@ -128,7 +128,7 @@ TEST_P(DelaySleep, SleepsAfterAWholeLineOfSilenceHasComeOut) {
         out.insert(out.end(), more.begin(), more.end());
         rendered += block;
     }
-    ASSERT_FALSE(rig.InRunList()) << "still running after " << rendered << " samples " << out.back() << " " << out[out.size()-300] << " cd " << rig.module->sleep_countdown << " st " << rig.module->GetPlug(0)->state;
+    ASSERT_FALSE(rig.InRunList()) << "still running after " << rendered << " samples";
     EXPECT_TRUE(rig.module->sleeping);
 
     long last_sound = -1;
