@@ -95,6 +95,8 @@ public:
             auto* inner = inner_doc ? dynamic_cast<ug_container*>(made.get()) : nullptr;
             ug_base* m = AddToVoiceList(list_owner, std::move(made), !inner && type_has(*module, MI_NOTE_SOURCE));
             m->program_scope = scope;
+            if (!inner)
+                if (const auto& hook = graph_build_hooks().module_placed) hook(*m, list_owner);
             if (inner) {
                 ug_container& target = holds_enabled(*inner_doc, MI_VOICE) ? *inner : list_owner;
                 BuildContainer(*inner_doc, *inner, target, scope);

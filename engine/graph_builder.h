@@ -70,6 +70,9 @@ void TearDownGraph(CContainer& root, std::unique_ptr<ug_container>& graph);
 // Steps that belong to other parts of the engine, plugged in by them. Each is
 // optional; an empty one does nothing.
 struct GraphBuildHooks {
+    // A module has joined its voice list (before any wire is joined): a
+    // module made of two units (the feedback delay) adds its other half there.
+    std::function<void(ug_base& module, ug_container& list_owner)> module_placed;
     // After a container's wires: hook up its MIDI automator (dsp: the
     // container's engine twin; list_owner: the container whose voice list the
     // modules went into).

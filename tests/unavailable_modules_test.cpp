@@ -21,22 +21,22 @@ namespace {
 
 using plugin_test::PatchSpec;
 
-const std::string kEchoMessage = "Echo : the module type \"Delay2\" is not available in this version";
+const std::string kEchoMessage = "Echo : the module type \"Thrasher\" is not available in this version";
 const std::string kUnknownMessage = "Mystery : the module type \"Frobnicator\" is not available in this version";
 
-// An effect that passes its inputs through, plus a "Delay2" titled "Echo"
+// An effect that passes its inputs through, plus a "Thrasher" titled "Echo"
 // wired into the signal, a module of a type nobody registers, a disabled
-// "Delay2" and a module whose type this build makes.
+// "Thrasher" and a module whose type this build makes.
 PatchSpec patch_with_missing_types() {
     PatchSpec layout;
     layout.title = "Missing Types";
     layout.customise = [](CContainer& main) {
-        add_example_module(main, "Delay2", "Echo");
+        add_example_module(main, "Thrasher", "Echo");
         auto unknown = std::make_unique<CUG>();
         unknown->set_type("Frobnicator");
         unknown->title = "Mystery";
         main.add_object(std::move(unknown));
-        add_example_module(main, "Delay2", "Switched Off")->disabled = true;
+        add_example_module(main, "Thrasher", "Switched Off")->disabled = true;
         add_example_module(main, "Float Adder", "Fine");
     };
     return layout;
