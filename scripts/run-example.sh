@@ -20,8 +20,12 @@ tool=build/release/tessaform
 "$tool" info "$out/TessaformExample.so"
 "$tool" render "$out/TessaformExample.so" --midi examples/arpeggio.mid --tail 1 -o "$out/example.wav"
 "$tool" panel "$out/TessaformExample.so" -o "$out/panel.png"
+# The example sampler carries its sample inside the plug-in.
+"$tool" bundle examples/sampler.txt -o "$out/TessaformSampler.so"
+"$tool" render "$out/TessaformSampler.so" --midi examples/arpeggio.mid --tail 1 -o "$out/sampler.wav"
 
 echo
 echo "plug-in: $out/TessaformExample.so"
 echo "render:  $out/example.wav"
+echo "sampler: $out/sampler.wav"
 echo "panel:   $out/panel.png"

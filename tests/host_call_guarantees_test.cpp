@@ -40,7 +40,7 @@ struct CorpusPatch {
 std::vector<std::uint8_t> compiled_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto doc = compile_patch_text(text);
+    const auto doc = compile_patch_text(text, std::filesystem::path(path).parent_path().string());
     if (!doc) throw std::runtime_error("cannot compile " + path);
     return doc->write();
 }

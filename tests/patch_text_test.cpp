@@ -224,7 +224,7 @@ TEST(PatchText, BundledExamplesRoundTrip) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().string());
-        const auto bytes = compile_patch_text(text)->write();
+        const auto bytes = compile_patch_text(text, entry.path().parent_path().string())->write();
         auto doc = load(bytes);
         EXPECT_EQ(compile_patch_text(dump_patch_text(*doc))->write(), bytes);
     }

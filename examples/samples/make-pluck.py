@@ -27,7 +27,7 @@ def pluck():
         a = line[(n - whole) % len(line)]
         b = line[(n - whole - 1) % len(line)]
         x = a + frac * (b - a)
-        y = 0.996 * 0.5 * (x + previous)
+        y = 0.9985 * 0.5 * (x + previous)
         previous = x
         line[i] = y
         out.append(y)
