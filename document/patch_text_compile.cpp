@@ -391,6 +391,13 @@ private:
             index = to_int(tmp, 1);
         } else {
             bool found = false;
+            // Pins listed in order find their own declaration even where a
+            // name repeats ("Vel" after each trigger of "Drum Trigger").
+            const std::size_t next = m.pins.size();
+            if (type && next < type->declarations.size() && type->declarations[next].name == id.text) {
+                index = static_cast<int>(next);
+                found = true;
+            }
             if (type)
                 for (std::size_t i = 0; i < type->declarations.size() && !found; ++i)
                     if (type->declarations[i].name == id.text) {

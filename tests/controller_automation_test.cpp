@@ -13,33 +13,13 @@
 #include "modules/ug_control.h"
 #include "modules/ug_midi_automator.h"
 #include "parameters/dsp_patch_manager.h"
+#include "tests/support/midi_test_support.h"
 #include "tests/support/realtime_probe.h"
 
 namespace tf {
 namespace {
 
-// Records the MIDI messages that reach its input, with their times.
-class MidiSink : public ug_base {
-public:
-    std::unique_ptr<ug_base> Create() override { return std::make_unique<MidiSink>(); }
-    void ListInterface(InterfaceList& list) override {
-        list.emplace_back(&in, "MIDI In", DR_IN, PT_MIDI, "0", "", 0, "");
-    }
-    void Open() override {
-        SetProcessFunction(&ug_base::SleepCheck);
-        ug_base::Open();
-    }
-    void HandleEvent(ug_event* e) override {
-        if (e->type == UET_MIDI) received.push_back({e->time, static_cast<std::uint32_t>(e->value1)});
-        else ug_base::HandleEvent(e);
-    }
-    struct Message {
-        std::uint32_t time;
-        std::uint32_t message;
-    };
-    std::vector<Message> received;
-    midi_input in;
-};
+using testing::MidiSink;
 
 std::uint32_t cc(int controller, int value, int channel = 0) {
     return static_cast<std::uint32_t>(0xB0 + channel) | static_cast<std::uint32_t>(controller) << 8 |

@@ -19,6 +19,7 @@
 #include "modules/ug_wave_out.h"
 #include "tests/module_test_rig.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/declaration_check.h"
 #include "tests/support/realtime_probe.h"
 #include "tests/support/tool_runner.h"
 #include "tests/wave_test_files.h"
@@ -266,46 +267,19 @@ TEST_F(WaveRecorder, ChangingTheFileNameAfterTheStartAsksForARestart) {
 
 // --- Declarations ----------------------------------------------------------------
 
-struct PinRow {
-    const char* name;
-    int direction;
-    int data_type;
-    const char* default_text;
-    const char* range;
-    int flags;
-};
-
-void ExpectPins(const char* type, std::initializer_list<PinRow> rows) {
-    SCOPED_TRACE(type);
-    const Module_Info* info = module_registry::instance().lookup(type);
-    ASSERT_NE(info, nullptr);
-    ASSERT_NE(info->dsp_factory, nullptr);
-    ASSERT_EQ(info->declarations.size(), rows.size());
-    std::size_t i = 0;
-    for (const PinRow& row : rows) {
-        const InterfaceObject& d = info->declarations[i++];
-        EXPECT_EQ(d.name, row.name);
-        EXPECT_EQ(d.direction, row.direction) << row.name;
-        EXPECT_EQ(d.data_type, row.data_type) << row.name;
-        EXPECT_EQ(d.default_text, row.default_text) << row.name;
-        EXPECT_EQ(d.range, row.range) << row.name;
-        EXPECT_EQ(d.flags, row.flags) << row.name;
-    }
-}
-
 TEST(WaveModules, DeclareTheirPinsInArchiveOrder) {
-    ExpectPins("Audio In", {{"Gate", DR_IN, PT_AUDIO, "1", "", 1},
+    test::ExpectDeclarations("Audio In", {{"Gate", DR_IN, PT_AUDIO, "1", "", 1},
                             {"Pitch Shift", DR_IN, PT_AUDIO, "5", "100, 0, 10, 0", 1},
                             {"Left Out", DR_OUT, PT_AUDIO, "0", "", 0},
                             {"Right Out", DR_OUT, PT_AUDIO, "0", "", 0},
                             {"File Name", DR_IN, PT_TEXT, "Wavefile", "wav", 0x10},
                             {"Mode", DR_IN, PT_ENUM, "1", "File,Soundcard In", 0}});
-    ExpectPins("Wave Player", {{"Gate", DR_IN, PT_AUDIO, "10", "", 1},
+    test::ExpectDeclarations("Wave Player", {{"Gate", DR_IN, PT_AUDIO, "10", "", 1},
                                {"Pitch Shift", DR_IN, PT_AUDIO, "5", "100, 0, 10, 0", 1},
                                {"Left Out", DR_OUT, PT_AUDIO, "0", "", 0},
                                {"Right Out", DR_OUT, PT_AUDIO, "0", "", 0},
                                {"File Name", DR_IN, PT_TEXT, "Wavefile", "wav", 0x10}});
-    ExpectPins("Audio Out", {{"Left (Mono)", DR_IN, PT_AUDIO, "0", "", 0x200},
+    test::ExpectDeclarations("Audio Out", {{"Left (Mono)", DR_IN, PT_AUDIO, "0", "", 0x200},
                              {"Right", DR_IN, PT_AUDIO, "0", "", 0x200},
                              {"File Name", DR_IN, PT_TEXT, "Wavefile", "wav", 0x10},
                              {"Mode", DR_IN, PT_ENUM, "1", "File,Speaker,No Audio", 0},
@@ -313,7 +287,7 @@ TEST(WaveModules, DeclareTheirPinsInArchiveOrder) {
                              {"Play Wavefile", DR_PARAMETER, PT_BOOL, "0", "", 0},
                              {"Report Stats", DR_PARAMETER, PT_BOOL, "0", "", 0},
                              {"Format", DR_PARAMETER, PT_ENUM, "0", "16 bit, 32 bit float", 0}});
-    ExpectPins("Wave Recorder", {{"Left (Mono)", DR_IN, PT_AUDIO, "0", "", 0x200},
+    test::ExpectDeclarations("Wave Recorder", {{"Left (Mono)", DR_IN, PT_AUDIO, "0", "", 0x200},
                                  {"Right", DR_IN, PT_AUDIO, "0", "", 0x200},
                                  {"File Name", DR_IN, PT_TEXT, "Wavefile", "wav", 0x10},
                                  {"Format", DR_PARAMETER, PT_ENUM, "0", "16 bit, 32 bit float", 0},

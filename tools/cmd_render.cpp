@@ -34,7 +34,7 @@ void print_usage(FILE* out) {
                  "                        [--rate R] [--block N] [--seconds S] [--tail S]\n"
                  "                        [--split random|mixed[:SEED]] [--program N] [--set INDEX=VALUE[@SECONDS]]...\n"
                  "                        [--fxb IN.fxb] [--fxp IN.fxp] [--save-fxb OUT.fxb]\n"
-                 "                        [--tempo BPM] [--start-ppq PPQ]\n"
+                 "                        [--tempo BPM] [--start-ppq PPQ] [--midi-out OUT.mid]\n"
                  "Renders the plug-in's outputs to a 32-bit float WAV. A patch is bundled\n"
                  "with the plug-in runtime first (see 'tessaform bundle'). Before the render\n"
                  "the program is chosen, then the bank and program files are loaded (a\n"
@@ -60,8 +60,26 @@ void print_usage(FILE* out) {
                  "  --tempo BPM     the tempo the host reports (default 120); its transport plays\n"
                  "  --start-ppq PPQ the song position, in quarter notes, at the render's first\n"
                  "                  sample (default 0; 8 is bar 3 in 4/4); it moves on with the\n"
-                 "                  samples at the tempo\n",
+                 "                  samples at the tempo\n"
+                 "  --midi-out OUT.mid  write the MIDI the plug-in sent to the host during the\n"
+                 "                  render to a format 0 file (channel messages; 960 ticks a\n"
+                 "                  quarter note at the render's tempo, times to the nearest tick)\n",
                  kDefaultSeconds, kDefaultTail);
+}
+
+// The MIDI a plug-in sent, as a format 0 file at the render's tempo.
+std::vector<std::uint8_t> midi_file_of(const std::vector<VstHost::ReceivedMidi>& sent, double rate, double tempo) {
+    constexpr std::uint16_t division = 960;
+    MidiFileWriter writer(division);
+    writer.add_tempo(0, static_cast<std::uint32_t>(std::lround(60e6 / tempo)));
+    const double ticks_per_sample = tempo / 60.0 * division / rate;
+    std::uint64_t last = 0;
+    for (const VstHost::ReceivedMidi& m : sent) {
+        last = static_cast<std::uint64_t>(std::llround(static_cast<double>(std::max<int64_t>(m.sample, 0)) * ticks_per_sample));
+        writer.add_message(last, m.bytes[0], m.bytes[1], m.bytes[2]);
+    }
+    writer.set_end_tick(last);
+    return writer.bytes();
 }
 
 struct UsageError : std::runtime_error {
@@ -134,6 +152,7 @@ struct RenderArgs {
     std::string save_fxb;
     double tempo = 120.0;
     double start_ppq = 0.0;
+    std::string midi_out;
 };
 
 RenderArgs parse_args(int argc, char** argv) {
@@ -146,6 +165,8 @@ RenderArgs parse_args(int argc, char** argv) {
         };
         if (arg == "--midi") {
             a.midi = value();
+        } else if (arg == "--midi-out") {
+            a.midi_out = value();
         } else if (arg == "--in") {
             a.in = value();
         } else if (arg == "-o" || arg == "--out") {
@@ -377,6 +398,7 @@ int run_render(int argc, char** argv) {
         write_file_bytes(a.save_fxb, make_fx_file(FxFileKind::bank, static_cast<uint32_t>(plugin->unique_id()),
                                                   plugin->current_program_name(), chunk));
     }
+    if (!a.midi_out.empty()) write_file_bytes(a.midi_out, midi_file_of(plugin->received_midi(), rate, a.tempo));
     plugin.reset();
 
     save_wav_float32(a.out, out, static_cast<uint32_t>(std::lround(rate)));
