@@ -3,6 +3,7 @@
 // re-sorted, and no post-load pass runs, so writing the result stores exactly
 // what the text says.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -385,7 +386,13 @@ private:
         int index = -1;
         const TextToken& id = st.tokens[1];
         const auto* type = m.module_type();
-        if (!id.quoted && !id.text.empty() && id.text[0] == '#') {
+        // "#N" (quoted, as '#' after a blank starts a comment) names
+        // declaration N; a declaration of that very name comes first.
+        const bool names_declaration =
+            type && std::any_of(type->declarations.begin(), type->declarations.end(),
+                                [&](const InterfaceObject& d) { return d.name == id.text; });
+        if (!names_declaration && id.text.size() > 1 && id.text[0] == '#' &&
+            id.text.find_first_not_of("0123456789", 1) == std::string::npos) {
             TextStatement tmp = st;
             tmp.tokens[1].text = id.text.substr(1);
             index = to_int(tmp, 1);

@@ -218,17 +218,25 @@ private:
     TextStatement pin_statement(const CPlug2& pin) {
         const InterfaceObject* d = declaration_of(pin);
         TextStatement st = statement({word("pin")});
-        // By name when the name finds this declaration again, else by index.
+        // By name when the name finds this declaration again (compile tries
+        // the declaration at the pin's own place first, then the first of
+        // that name), else by index.
         bool by_name = false;
         if (d && !d->name.empty()) {
             const auto& list = pin.owner->module_type()->declarations;
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (list[i].name == d->name) {
-                    by_name = static_cast<int>(i) == pin.pin_index;
-                    break;
-                }
+            std::size_t place = 0;
+            while (place < pin.owner->pins.size() && pin.owner->pins[place].get() != &pin) ++place;
+            if (place < list.size() && list[place].name == d->name) {
+                by_name = static_cast<int>(place) == pin.pin_index;
+            } else {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (list[i].name == d->name) {
+                        by_name = static_cast<int>(i) == pin.pin_index;
+                        break;
+                    }
+            }
         }
-        st.tokens.push_back(by_name ? quoted(d->name) : word("#" + std::to_string(pin.pin_index)));
+        st.tokens.push_back(by_name ? quoted(d->name) : quoted("#" + std::to_string(pin.pin_index)));
 
         const std::string default_value = default_pin_value(d);
         if (pin.value_text != default_value) {

@@ -132,6 +132,11 @@ public:
     // files relative to the working folder. Build time.
     void SetFileLibrary(FileLibrary* files) { files_ = files; }
     FileLibrary& files() { return files_ ? *files_ : own_files_; }
+    // A seed for a module's own random sequence: the n-th seed an engine
+    // hands out is the same in every engine, so a patch plays the same
+    // sequences however the host cuts its calls. The first is 0. Build
+    // thread, or the audio thread as voices open.
+    std::uint32_t NextRandomSeed() { return random_seeds_++ * 0x9E3779B9u; }
     // A zero block an unconnected audio input reads.
     USampBlock* silent_block() const { return silence_.get(); }
     // Modules currently in the run list, first to last.
@@ -186,6 +191,7 @@ private:
     LookupTableStore* lookup_tables_ = nullptr;
     LookupTableStore own_lookup_tables_;
     FileLibrary* files_ = nullptr;
+    std::uint32_t random_seeds_ = 0;
     FileLibrary own_files_;
 };
 

@@ -87,7 +87,7 @@ void param_info::apply_pending() {
     bool taken = false;
     for (ug_base* m = control_->dsp_unit; m; m = m->next_clone)
         if (auto* module = dynamic_cast<ug_control*>(m)) {
-            module->set_normalised(x);
+            module->set_from_host(x);
             taken = true;
         }
     if (!taken) return;

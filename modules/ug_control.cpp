@@ -87,6 +87,12 @@ void ug_control::OnPlugStateChange(std::uint32_t time, UConnection* connection, 
     ug_base::OnPlugStateChange(time, connection, state);
 }
 
+void ug_control::set_from_host(float x) {
+    if (!set_normalised(x)) return;
+    if (parent && parent->controller_sender)
+        parent->controller_sender->send_controller(clock, controller_id_setting, nrpn, normalised());
+}
+
 void ug_control::take_controller(std::uint32_t time, int number, float x) {
     std::int32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);

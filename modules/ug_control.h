@@ -41,6 +41,9 @@ public:
     virtual float normalised() const = 0;
 
     CControl* document_control() const { return dynamic_cast<CControl*>(document_module); }
+    // The host set x (the audio thread's host parameter path): the control
+    // takes it and, when it changed, sends its controller out.
+    void set_from_host(float x);
     // The value in the document control's units, for telling the editor; NaN
     // for a control whose value a controller never changes.
     virtual double document_value() const;

@@ -15,11 +15,6 @@ namespace {
 
 ModuleClassRegistration<ug_oscillator2> registration("Oscillator");
 
-// One white-noise generator for every oscillator of the process, so that two
-// oscillators set to noise never play the same sequence. Instances on other
-// audio threads only interleave their draws; relaxed order is enough.
-std::atomic<std::uint32_t> noise_state{0};
-
 inline std::uint32_t NextNoise(std::uint32_t s) { return s * 1664525u + 1013904223u; }
 inline float NoiseSample(std::uint32_t s) { return std::bit_cast<float>(0x3F800000u | (s & 0x7FFFFFu)) - 1.5f; }
 
@@ -65,6 +60,12 @@ void ug_oscillator2::ListInterface(InterfaceList& list) {
 void ug_oscillator2::Open() {
     pitch_table_ = GetOscPitchTable(*master);
     GetWaveTables();
+    // Each oscillator draws its own noise sequence, started at a seed of its
+    // engine's: two oscillators never play the same sequence, and what one
+    // plays depends neither on how the host cuts its calls (which would
+    // interleave the draws of a shared state differently) nor on other
+    // plug-in instances. The first oscillator's sequence starts at 0.
+    noise_state_ = master->NextRandomSeed();
     scratch_.assign(static_cast<std::size_t>(block_size()) + USampBlock::spare_floats, 0.0f);
     ug_base::Open();
     target_ = out_ptr_;
@@ -433,17 +434,17 @@ void ug_oscillator2::process_silent(int offset, int count) {
 }
 
 void ug_oscillator2::process_white(int offset, int count) {
-    std::uint32_t s = noise_state.load(std::memory_order_relaxed);
+    std::uint32_t s = noise_state_;
     float* out = out_ptr_ + offset;
     for (int i = 0; i < count; ++i) {
         s = NextNoise(s);
         out[i] = NoiseSample(s);
     }
-    noise_state.store(s, std::memory_order_relaxed);
+    noise_state_ = s;
 }
 
 void ug_oscillator2::process_pink(int offset, int count) {
-    std::uint32_t s = noise_state.load(std::memory_order_relaxed);
+    std::uint32_t s = noise_state_;
     float* out = out_ptr_ + offset;
     float b0 = pink_[0], b1 = pink_[1], b2 = pink_[2], b3 = pink_[3], b4 = pink_[4], b5 = pink_[5];
     for (int i = 0; i < count; ++i) {
@@ -458,7 +459,7 @@ void ug_oscillator2::process_pink(int offset, int count) {
         out[i] = b0 + b1 + b2 + b3 + b4 + b5;
     }
     pink_[0] = b0; pink_[1] = b1; pink_[2] = b2; pink_[3] = b3; pink_[4] = b4; pink_[5] = b5;
-    noise_state.store(s, std::memory_order_relaxed);
+    noise_state_ = s;
 }
 
 }  // namespace tf

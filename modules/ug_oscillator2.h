@@ -93,6 +93,7 @@ private:
     std::uint32_t sync_jump_ = 0;
     int sync_fade_ = 0;
     float pink_[6] = {};
+    std::uint32_t noise_state_ = 0;
     bool pitch_checked_ = false;
     bool fresh_choice_ = true;  // the next band choice follows a waveform change
 

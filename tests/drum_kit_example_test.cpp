@@ -45,10 +45,11 @@ std::vector<float> render_hits(const TempFolder& folder, const std::string& name
     return audio.channels.empty() ? std::vector<float>{} : audio.channels[0];
 }
 
-// The first sample at or after `from` whose level passes the threshold.
+// The first sample at or after `from` that is not silent: a drum voice is
+// exactly 0 until it starts.
 long onset_after(const std::vector<float>& x, long from) {
     for (long i = std::max(from, 0L); i < static_cast<long>(x.size()); ++i)
-        if (std::fabs(x[static_cast<std::size_t>(i)]) > 1e-4f) return i;
+        if (x[static_cast<std::size_t>(i)] != 0.0f) return i;
     return -1;
 }
 
@@ -67,7 +68,7 @@ TEST(DrumKitExample, EveryHitStartsAtItsNotesSampleWithTheSameLatency) {
         for (const Hit& h : hits) {
             // The previous hit has died away just before this one.
             const long at = sample_of(std::llround(h.seconds * 960) / 960.0);
-            for (long i = at - 200; i < at; ++i) ASSERT_LT(std::fabs(out[static_cast<std::size_t>(i)]), 1e-3f) << i;
+            for (long i = at - 200; i < at; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i)], 0.0f) << i;
             const long onset = onset_after(out, at);
             ASSERT_GE(onset, at);
             if (latency < 0) latency = onset - at;

@@ -236,8 +236,14 @@ std::vector<TimedMidiMessage> played_midi() {
     add(2047, 0x90, 69, 80);
     add(2048, 0x90, 76, 70);
     add(2300, 0x90, 0, 60);
+    add(3071, 0x99, 36, 110);      // General MIDI drums on channel 10: kick,
+    add(3200, 0x89, 36, 0);
     add(4000, 0xE0, 0x00, 0x50);  // bend up, then back
+    add(4095, 0x99, 38, 100);      // snare across a block edge,
+    add(4500, 0x89, 38, 0);
     add(6100, 0xB0, 1, 90);
+    add(6101, 0x99, 42, 90);       // closed hi-hat
+    add(6200, 0x89, 42, 0);
     add(7000, 0xC0, 3, 0);         // program change
     add(8200, 0xE0, 0x00, 0x40);
     add(9000, 0x80, 64, 0);
