@@ -23,9 +23,12 @@ tool=build/release/tessaform
 # The example sampler carries its sample inside the plug-in.
 "$tool" bundle examples/sampler.txt -o "$out/TessaformSampler.so"
 "$tool" render "$out/TessaformSampler.so" --midi examples/arpeggio.mid --tail 1 -o "$out/sampler.wav"
+# The example drum kit plays its pattern.
+"$tool" render examples/drum-kit.txt --midi examples/drum-pattern.mid --tail 0.5 -o "$out/drums.wav"
 
 echo
 echo "plug-in: $out/TessaformExample.so"
 echo "render:  $out/example.wav"
 echo "sampler: $out/sampler.wav"
+echo "drums:   $out/drums.wav"
 echo "panel:   $out/panel.png"
