@@ -23,6 +23,8 @@ tool=build/release/tessaform
 # The example sampler carries its sample inside the plug-in.
 "$tool" bundle examples/sampler.txt -o "$out/TessaformSampler.so"
 "$tool" render "$out/TessaformSampler.so" --midi examples/arpeggio.mid --tail 1 -o "$out/sampler.wav"
+# The example echo effect takes the sampler's render as its input.
+"$tool" render examples/stereo-echo.txt --in "$out/sampler.wav" --tail 2 -o "$out/echo.wav"
 # The example drum kit plays its pattern.
 "$tool" render examples/drum-kit.txt --midi examples/drum-pattern.mid --tail 0.5 -o "$out/drums.wav"
 
@@ -30,5 +32,6 @@ echo
 echo "plug-in: $out/TessaformExample.so"
 echo "render:  $out/example.wav"
 echo "sampler: $out/sampler.wav"
+echo "echo:    $out/echo.wav"
 echo "drums:   $out/drums.wav"
 echo "panel:   $out/panel.png"
