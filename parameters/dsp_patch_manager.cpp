@@ -13,7 +13,8 @@
 namespace tf {
 
 dsp_patch_manager::~dsp_patch_manager() {
-    attach_container(nullptr);
+    // The graph (and the container it is attached to) goes before its
+    // managers, so the container is not touched here.
     for (auto& p : parameters) master_.UnregisterTarget(p.get());
     master_.UnregisterTarget(this);
 }
