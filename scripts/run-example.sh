@@ -25,6 +25,8 @@ tool=build/release/tessaform
 "$tool" render "$out/TessaformSampler.so" --midi examples/arpeggio.mid --tail 1 -o "$out/sampler.wav"
 # The example echo effect takes the sampler's render as its input.
 "$tool" render examples/stereo-echo.txt --in "$out/sampler.wav" --tail 2 -o "$out/echo.wav"
+# The example General MIDI player plays the first half minute of its file.
+"$tool" render examples/midi-player.txt --seconds 30 -o "$out/player.wav"
 # The example drum kit plays its pattern.
 "$tool" render examples/drum-kit.txt --midi examples/drum-pattern.mid --tail 0.5 -o "$out/drums.wav"
 
@@ -34,4 +36,5 @@ echo "render:  $out/example.wav"
 echo "sampler: $out/sampler.wav"
 echo "echo:    $out/echo.wav"
 echo "drums:   $out/drums.wav"
+echo "player:  $out/player.wav"
 echo "panel:   $out/panel.png"

@@ -15,8 +15,9 @@ packages=(
   clang libclang-rt-14-dev
   dpf-plugins-vst  # Linux VST 2 plug-ins the host tests load and render
   python3          # reads back the recorders' files with its wave module
-  # The MIDI player and recorder tests: real format 1 MIDI files, and an
-  # independent reader to compare note times and recorded events with.
+  # Real format 1 MIDI files (the MIDI player's tests and the example General
+  # MIDI player), and an independent reader to compare note times and
+  # recorded events with.
   openttd-openmsx python3-mido
 )
 # Third-party hosts whose plug-in scanners the tests run on our bundles. Their
