@@ -208,7 +208,7 @@ void CContainer::read_feature_settings() {
 
 namespace {
 
-[[maybe_unused]] const bool bound = bind_document_classes<CContainer>({"CContainer"});
+[[maybe_unused]] const bool container_bound = bind_document_classes<CContainer>({"CContainer"});
 
 }  // namespace
 

@@ -446,7 +446,7 @@ struct TextControl : CControl {
         return cls;
     }
 };
-[[maybe_unused]] const bool bound =
+[[maybe_unused]] const bool control_bound =
     bind_document_classes<CControl, SliderControl, ComboControl, TextControl>({"CControl", "Ctl_Slider", "Ctl_Combo", "Ctl_Text"});
 
 // The user controls made in code (not read from an archive) get their control
@@ -455,7 +455,7 @@ template <class T>
 std::unique_ptr<CDocOb> make_control(const Module_Info&) {
     return std::make_unique<T>();
 }
-[[maybe_unused]] const bool factories_bound = [] {
+[[maybe_unused]] const bool control_factories_bound = [] {
     module_registry& registry = module_registry::instance();
     bool all = registry.bind_document_factory("Slider", make_control<SliderControl>);
     all = registry.bind_document_factory("List Entry", make_control<ComboControl>) && all;

@@ -44,7 +44,7 @@ void Ctl_PatchSel::OnMessage(std::int32_t tag, my_input_stream& stream) {
 }
 
 namespace {
-[[maybe_unused]] const bool bound = [] {
+[[maybe_unused]] const bool ctl_patch_sel_bound = [] {
     const bool classes = bind_document_classes<Ctl_PatchSel>({"Ctl_PatchSel"});
     // A new "Patch Select" made in the document is this class too.
     const bool type = module_registry::instance().bind_document_factory(

@@ -21,7 +21,7 @@ struct PushButtonControl : CControl {
     std::string value_text_for(float x) const override { return x > 0.5f ? "10" : "0"; }
 };
 
-[[maybe_unused]] const bool bound = bind_document_classes<PushButtonControl>({"Ctl_PushButton"});
+[[maybe_unused]] const bool ctl_push_button_bound = bind_document_classes<PushButtonControl>({"Ctl_PushButton"});
 [[maybe_unused]] const bool factory_bound = module_registry::instance().bind_document_factory(
     "Button", [](const Module_Info&) -> std::unique_ptr<CDocOb> { return std::make_unique<PushButtonControl>(); });
 

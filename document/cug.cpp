@@ -138,7 +138,7 @@ void CPlugin2::Serialize(CArchive& ar) {
 
 namespace {
 
-[[maybe_unused]] const bool bound =
+[[maybe_unused]] const bool cug_bound =
     bind_document_classes<CUG, CUG_with_patches, CUG2, CUG_ui, CControlPlugs, CPlugin, CPlugin2>(
         {"CUG", "CUG_with_patches", "CUG2", "CUG_ui", "CControlPlugs", "CPlugin", "CPlugin2"});
 

@@ -11,7 +11,7 @@ namespace tf {
 namespace {
 
 // Enough digits that the stored double reads back as the same float.
-std::string number_text(double v) {
+std::string reading_text(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.9g", v);
     return text;
@@ -21,7 +21,7 @@ std::string number_text(double v) {
 // made it, so nothing goes back there.
 bool store_reading(CControl& c, double v) {
     if (c.double_value(-1) == v) return false;
-    c.refresh_from_engine(number_text(v));
+    c.refresh_from_engine(reading_text(v));
     return true;
 }
 
@@ -79,7 +79,7 @@ std::unique_ptr<CDocOb> make_display(const Module_Info&) {
 [[maybe_unused]] const bool classes_bound =
     bind_document_classes<Ctl_LED, Ctl_PeakMeter, Ctl_VoltMeter>({"Ctl_LED", "Ctl_PeakMeter", "Ctl_VoltMeter"});
 
-[[maybe_unused]] const bool factories_bound = [] {
+[[maybe_unused]] const bool display_controls_factories_bound = [] {
     module_registry& registry = module_registry::instance();
     bool all = registry.bind_document_factory("LED Indicator", make_display<Ctl_LED>);
     all = registry.bind_document_factory("Peak Meter", make_display<Ctl_PeakMeter>) && all;

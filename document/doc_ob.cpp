@@ -97,7 +97,7 @@ void CDocOb::set_parent_pass(CContainer* parent) { parent_ = parent; }
 void CDocOb::open(bool) {}
 
 namespace {
-[[maybe_unused]] const bool bound = bind_document_classes<CDocOb>({"CDocOb"});
+[[maybe_unused]] const bool doc_ob_bound = bind_document_classes<CDocOb>({"CDocOb"});
 }  // namespace
 
 }  // namespace tf

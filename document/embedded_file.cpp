@@ -96,7 +96,7 @@ bool same_file_name(std::string_view a, std::string_view b) {
 }
 
 namespace {
-[[maybe_unused]] const bool bound =
+[[maybe_unused]] const bool embedded_file_bound =
     ArchiveClassRegistry::instance().bind("imbedded_file", [] { return std::make_unique<imbedded_file>(); });
 }  // namespace
 

@@ -149,6 +149,12 @@ const std::string& FileLibrary::writable_folder() {
     return writable_folder_;
 }
 
+struct FileLibrary::ExtractionRecord {
+    std::string folder;
+    Manifest written;
+    bool changed = false;
+};
+
 void FileLibrary::adopt_embedded_files(std::vector<std::unique_ptr<imbedded_file>> incoming) {
     if (incoming.empty() || !embedded_.empty()) return;  // the first patch's files stay in force
     for (auto& file : incoming)
@@ -156,7 +162,7 @@ void FileLibrary::adopt_embedded_files(std::vector<std::unique_ptr<imbedded_file
 
     bool first_extraction = true;
     std::int64_t library_time = 0;
-    std::string folder;
+    ExtractionRecord record;
     for (auto it = embedded_.begin(); it != embedded_.end();) {
         if (is_media_kind(file_extension((*it)->name))) {
             ++it;
@@ -165,17 +171,22 @@ void FileLibrary::adopt_embedded_files(std::vector<std::unique_ptr<imbedded_file
         if (first_extraction) {
             first_extraction = false;
             library_time = write_time(library_path_);
-            folder = writable_folder();
+            record.folder = writable_folder();
+            if (!record.folder.empty()) record.written = read_manifest(record.folder);
         }
-        if (!folder.empty()) {
-            const std::string path = extract(**it, folder, library_time);
+        if (!record.folder.empty()) {
+            const std::string path = extract(**it, record, library_time);
             if (!path.empty()) extracted_.push_back(path);
         }
         it = embedded_.erase(it);
     }
+    if (record.changed) write_manifest(record.folder, record.written);
 }
 
-std::string FileLibrary::extract(const imbedded_file& file, const std::string& folder, std::int64_t library_time) {
+std::string FileLibrary::extract(const imbedded_file& file, ExtractionRecord& manifest_record,
+                                 std::int64_t library_time) {
+    const std::string& folder = manifest_record.folder;
+    Manifest& manifest = manifest_record.written;
     const std::string name = safe_plain_name(file.name);
     if (name.empty() || name == manifest_name) {
         show_message(display_name(library_path_) + ": the embedded file \"" + file.name +
@@ -184,11 +195,10 @@ std::string FileLibrary::extract(const imbedded_file& file, const std::string& f
         return {};
     }
     const std::string target = join_path(folder, name);
-    Manifest manifest = read_manifest(folder);
     const std::uint64_t hash = fnv1a(file.data.data(), file.data.size());
     auto record = [&] {
         manifest[name] = hash;
-        write_manifest(folder, manifest);
+        manifest_record.changed = true;
     };
 
     const std::int64_t target_time = write_time(target);

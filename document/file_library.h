@@ -65,7 +65,10 @@ private:
     // The folder files are written to: the extraction folder when it can be
     // made and written, else the fallback (said once). Empty when neither.
     const std::string& writable_folder();
-    std::string extract(const imbedded_file& file, const std::string& folder, std::int64_t library_time);
+    // The record, inside a folder, of the files this runtime wrote there:
+    // file name to content hash. Read once and written once per adoption.
+    struct ExtractionRecord;
+    std::string extract(const imbedded_file& file, ExtractionRecord& record, std::int64_t library_time);
 
     std::string library_path_;
     std::string folder_;

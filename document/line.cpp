@@ -65,7 +65,7 @@ void CLine::Serialize(CArchive& ar) {
 
 namespace {
 
-[[maybe_unused]] const bool bound =
+[[maybe_unused]] const bool line_bound =
     bind_document_classes<CLine2, CGraphicObject, CLine>({"CLine2", "CGraphicObject", "CLine"});
 
 }  // namespace

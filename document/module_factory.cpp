@@ -127,14 +127,6 @@ std::unique_ptr<CDocOb> make_container(const Module_Info& type) {
     return container;
 }
 
-// Types whose document object is a class of its own rather than a plain CUG.
-// The object comes back without a type, so create_document_object gives it
-// its type, its declared pins and the open pass.
-template <class T>
-std::unique_ptr<CDocOb> make_as(const Module_Info&) {
-    return std::make_unique<T>();
-}
-
 // "Control Plugs" starts without pins: the user adds them. (Its engine
 // class declares the one pin all user pins stand on.)
 std::unique_ptr<CDocOb> make_control_plugs(const Module_Info& type) {
@@ -144,12 +136,12 @@ std::unique_ptr<CDocOb> make_control_plugs(const Module_Info& type) {
     return module;
 }
 
-[[maybe_unused]] const bool bound = [] {
+[[maybe_unused]] const bool module_factory_bound = [] {
     module_registry& registry = module_registry::instance();
     bool all = registry.bind_document_factory("Container", make_container);
-    all = registry.bind_document_factory("Panel Group", make_as<CPanelBox2>) && all;
-    all = registry.bind_document_factory("Sub Panel", make_as<CPortal>) && all;
-    all = registry.bind_document_factory("Paged Group", make_as<CTabBox>) && all;
+    all = registry.bind_document_factory("Panel Group", make_document_as<CPanelBox2>) && all;
+    all = registry.bind_document_factory("Sub Panel", make_document_as<CPortal>) && all;
+    all = registry.bind_document_factory("Paged Group", make_document_as<CTabBox>) && all;
     all = registry.bind_document_factory("Control Plugs", make_control_plugs) && all;
     return all;
 }();

@@ -29,6 +29,15 @@ class Module_Info;
 // container I/O pin with an empty one).
 CPlug2& create_pin(CUG& module, int index, const InterfaceObject& declaration);
 
+// A document factory for types whose document object is a class of its own
+// rather than a plain CUG. The object comes back without a type, so
+// create_document_object gives it its type, its declared pins and the open
+// pass.
+template <class T>
+std::unique_ptr<CDocOb> make_document_as(const Module_Info&) {
+    return std::make_unique<T>();
+}
+
 // Makes the document object of a registered type: the type's document
 // factory (a plain CUG when it has none), one pin per declaration, then the
 // open pass for a new object. Null when the registry does not know the name.

@@ -4,6 +4,7 @@
 
 #include "base/message_box.h"
 #include "document/builtin_module_table.h"
+#include "document/file_library.h"
 
 namespace tf {
 
@@ -137,16 +138,13 @@ void module_registry::set_library_path(std::string_view library_path) {
 }
 
 std::string module_registry::extraction_folder_for(std::string_view library_path) {
-    std::size_t divider = library_path.find_last_of("\\/");
-    char separator = divider == std::string_view::npos ? '\\' : library_path[divider];
-    std::size_t name_start = divider == std::string_view::npos ? 0 : divider + 1;
-    std::string_view file_name = library_path.substr(name_start);
-    std::size_t dot = file_name.find_last_of('.');
-    if (dot != std::string_view::npos) file_name = file_name.substr(0, dot);
-
-    std::string folder(library_path.substr(0, name_start));
-    folder += file_name;
-    folder += separator;
+    // The folder ends in the separator the path itself divides with ("\\"
+    // when it has none).
+    const std::size_t divider = library_path.find_last_of("\\/");
+    const char separator = divider == std::string_view::npos ? '\\' : library_path[divider];
+    std::string folder = extraction_folder_of(library_path);
+    if (folder.empty()) return std::string(1, separator);
+    folder.back() = separator;
     return folder;
 }
 

@@ -41,7 +41,7 @@ void CPanelBox::Serialize(CArchive& ar) {
 
 namespace {
 
-[[maybe_unused]] const bool bound = bind_document_classes<CPanelBox2, CPanelBox>({"CPanelBox2", "CPanelBox"});
+[[maybe_unused]] const bool panel_box_bound = bind_document_classes<CPanelBox2, CPanelBox>({"CPanelBox2", "CPanelBox"});
 
 }  // namespace
 

@@ -174,7 +174,7 @@ void CPatchManager::Serialize(CArchive& ar) {
 }
 
 namespace {
-[[maybe_unused]] const bool bound = bind_document_classes<CPatchManager>({"CPatchManager"});
+[[maybe_unused]] const bool patch_manager_bound = bind_document_classes<CPatchManager>({"CPatchManager"});
 }  // namespace
 
 }  // namespace tf

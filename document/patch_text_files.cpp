@@ -13,8 +13,8 @@ namespace {
 // Characters of base64 per line of the text.
 constexpr std::size_t line_width = 76;
 
-TextToken word(std::string text) { return {std::move(text), false, false}; }
-TextToken quoted(std::string text) { return {std::move(text), true, false}; }
+TextToken file_word(std::string text) { return {std::move(text), false, false}; }
+TextToken file_quoted(std::string text) { return {std::move(text), true, false}; }
 
 std::vector<std::uint8_t> read_disk_file(const TextStatement& st, const std::string& path,
                                          const std::string& file_folder) {
@@ -44,18 +44,18 @@ std::vector<TextStatement> print_embedded_files(const std::vector<std::unique_pt
     std::vector<TextStatement> out;
     for (const auto& file : files) {
         TextStatement st;
-        st.tokens = {word("file"), quoted(file->name)};
+        st.tokens = {file_word("file"), file_quoted(file->name)};
         const std::string path = file_path ? file_path(*file) : std::string();
         if (!path.empty()) {
-            st.tokens.push_back(word("from"));
-            st.tokens.push_back(quoted(path));
+            st.tokens.push_back(file_word("from"));
+            st.tokens.push_back(file_quoted(path));
         } else {
-            st.tokens.push_back(word("base64"));
+            st.tokens.push_back(file_word("base64"));
             st.has_block = true;
             const std::string text = encode_base64(file->data);
             for (std::size_t at = 0; at < text.size(); at += line_width) {
                 TextStatement line;
-                line.tokens = {word(text.substr(at, line_width))};
+                line.tokens = {file_word(text.substr(at, line_width))};
                 st.children.push_back(std::move(line));
             }
         }

@@ -332,7 +332,7 @@ std::unique_ptr<CDocOb> make_as(const Module_Info&) {
     return std::make_unique<T>();
 }
 
-[[maybe_unused]] const bool factories_bound = [] {
+[[maybe_unused]] const bool pattern_sequencer_factories_bound = [] {
     module_registry& registry = module_registry::instance();
     bool all = registry.bind_document_factory("Step Sequencer", make_as<CStepSeq2>);
     all = registry.bind_document_factory("Drum Sequencer", make_as<CDrumSeq>) && all;

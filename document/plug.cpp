@@ -186,7 +186,7 @@ const ArchiveClass& CPlugFeature4::archive_class() const {
 
 namespace {
 
-[[maybe_unused]] const bool bound = bind_document_classes<CPlug2, CPlugGui, CPlugNameable, CPlugIO2, CPlugControled,
+[[maybe_unused]] const bool plug_bound = bind_document_classes<CPlug2, CPlugGui, CPlugNameable, CPlugIO2, CPlugControled,
                                                           CPlugFeature, CPlugFeature2, CPlugFeature3, CPlugFeature4>(
     {"CPlug2", "CPlugGui", "CPlugNameable", "CPlugIO2", "CPlugControled", "CPlugFeature", "CPlugFeature2",
      "CPlugFeature3", "CPlugFeature4"});

@@ -23,7 +23,7 @@ void CPortal::Serialize(CArchive& ar) {
 
 namespace {
 
-[[maybe_unused]] const bool bound = bind_document_classes<CPortal>({"CPortal"});
+[[maybe_unused]] const bool portal_bound = bind_document_classes<CPortal>({"CPortal"});
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "document/self_drawing_controls.h"
 
+#include "document/module_factory.h"
 #include "document/module_registry.h"
 
 namespace tf {
@@ -146,19 +147,14 @@ namespace {
     bind_document_classes<Ctl_SelfDrawing2, Ctl_Keyboard2, Ctl_WaveShape, Ctl_WaveShape2>(
         {"Ctl_SelfDrawing2", "Ctl_Keyboard2", "Ctl_WaveShape", "Ctl_WaveShape2"});
 
-template <class T>
-std::unique_ptr<CDocOb> make_as(const Module_Info&) {
-    return std::make_unique<T>();
-}
-
 // Module types made in code get the class a patch would store for them.
-[[maybe_unused]] const bool factories_bound = [] {
+[[maybe_unused]] const bool self_drawing_controls_factories_bound = [] {
     module_registry& registry = module_registry::instance();
-    bool all = registry.bind_document_factory("Multistage Env", make_as<Ctl_Env_Edit>);
-    all = registry.bind_document_factory("WaveShaper", make_as<Ctl_WaveShape>) && all;
-    all = registry.bind_document_factory("WaveShaper2", make_as<Ctl_WaveShape2>) && all;
-    all = registry.bind_document_factory("KeyBoard", make_as<Ctl_Keyboard2>) && all;
-    all = registry.bind_document_factory("MIDI Monitor", make_as<Ctl_tty>) && all;
+    bool all = registry.bind_document_factory("Multistage Env", make_document_as<Ctl_Env_Edit>);
+    all = registry.bind_document_factory("WaveShaper", make_document_as<Ctl_WaveShape>) && all;
+    all = registry.bind_document_factory("WaveShaper2", make_document_as<Ctl_WaveShape2>) && all;
+    all = registry.bind_document_factory("KeyBoard", make_document_as<Ctl_Keyboard2>) && all;
+    all = registry.bind_document_factory("MIDI Monitor", make_document_as<Ctl_tty>) && all;
     return all;
 }();
 

@@ -157,7 +157,7 @@ void CAnimBitmap::Serialize(CArchive& ar) {
 }
 
 namespace {
-[[maybe_unused]] const bool bound = [] {
+[[maybe_unused]] const bool skin_bitmap_bound = [] {
     auto& registry = ArchiveClassRegistry::instance();
     const bool plain = registry.bind("CSkinBitmap", [] { return CAnimBitmap::stored_plain(); });
     const bool animated = registry.bind("CAnimBitmap", [] { return std::make_unique<CAnimBitmap>(); });

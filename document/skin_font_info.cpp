@@ -44,7 +44,7 @@ const SkinFontInfo& fallback_skin_style() {
 }
 
 namespace {
-[[maybe_unused]] const bool bound = bind_document_classes<SkinFontInfo>({"SkinFontInfo"});
+[[maybe_unused]] const bool skin_font_info_bound = bind_document_classes<SkinFontInfo>({"SkinFontInfo"});
 }  // namespace
 
 }  // namespace tf

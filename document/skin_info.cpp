@@ -56,7 +56,7 @@ void SkinInfo::Serialize(CArchive& ar) {
 }
 
 namespace {
-[[maybe_unused]] const bool bound = bind_document_classes<SkinInfo>({"SkinInfo"});
+[[maybe_unused]] const bool skin_info_bound = bind_document_classes<SkinInfo>({"SkinInfo"});
 }  // namespace
 
 }  // namespace tf

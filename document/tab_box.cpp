@@ -117,7 +117,7 @@ std::vector<CDocOb*> CTabBox::shown_objects() const {
 
 namespace {
 
-[[maybe_unused]] const bool bound = bind_document_classes<CTabBox>({"CTabBox"});
+[[maybe_unused]] const bool tab_box_bound = bind_document_classes<CTabBox>({"CTabBox"});
 
 }  // namespace
 

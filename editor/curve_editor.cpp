@@ -1,19 +1,18 @@
-#include "editor/curve_editor.h"
 
+
+#include "document/self_drawing_controls.h"
+#include "editor/curve_editor.h"
+#include "editor/graph_area_colours.h"
+#include "editor/paint_context.h"
+#include "editor/panel_skin.h"
+#include "editor/text_label.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "document/self_drawing_controls.h"
-#include "editor/paint_context.h"
-#include "editor/panel_skin.h"
-#include "editor/text_label.h"
-
 namespace tf {
 
-namespace {
-constexpr std::uint32_t BACKGROUND = 0x101214;
-}  // namespace
+using graph_area::BACKGROUND;
 
 CMyWaveShapeCtrl::CMyWaveShapeCtrl(Ctl_WaveShape& shaper) : shaper_(&shaper) { set_document_object(&shaper); }
 

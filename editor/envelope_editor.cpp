@@ -1,19 +1,18 @@
-#include "editor/envelope_editor.h"
 
+
+#include "document/self_drawing_controls.h"
+#include "editor/envelope_editor.h"
+#include "editor/graph_area_colours.h"
+#include "editor/paint_context.h"
+#include "editor/visual_tree.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "document/self_drawing_controls.h"
-#include "editor/paint_context.h"
-#include "editor/visual_tree.h"
-
 namespace tf {
 
-namespace {
-constexpr std::uint32_t BACKGROUND = 0x101214;
-constexpr std::uint32_t GRID = 0x2A2D31;
-}  // namespace
+using graph_area::BACKGROUND;
+using graph_area::GRID;
 
 CMyEnvEditCtrl::CMyEnvEditCtrl(Ctl_Env_Edit& editor) : editor_(&editor) {
     set_document_object(&editor);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "editor/graph_area_colours.h"
 #include "editor/visual_ob.h"
 
 namespace tf {
@@ -26,8 +27,8 @@ public:
     static constexpr int CELL_WIDTH = 12;
     static constexpr int DRUM_ROW_HEIGHT = 8;
     static constexpr int STEP_HEIGHT = 100;  // room for the note bars
-    static constexpr std::uint32_t BACKGROUND = 0x101214;
-    static constexpr std::uint32_t GRID = 0x2A2D31;
+    static constexpr std::uint32_t BACKGROUND = graph_area::BACKGROUND;
+    static constexpr std::uint32_t GRID = graph_area::GRID;
     static constexpr std::uint32_t CELL_ON = 0x00C8FF;
     static constexpr std::uint32_t SELECTED = 0xFFB45C;
     static constexpr std::uint32_t LAMP_ON = 0xFF3030;

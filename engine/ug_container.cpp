@@ -8,7 +8,7 @@ namespace tf {
 
 namespace {
 ug_container::ParameterSourceMaker parameter_source_maker = nullptr;
-ModuleClassRegistration<ug_container> registration("Container");
+ModuleClassRegistration<ug_container> ug_container_registration("Container");
 }  // namespace
 
 VoiceList::VoiceList() {

@@ -6,7 +6,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_io_mod> registration("IO Mod");
+ModuleClassRegistration<ug_io_mod> ug_io_mod_registration("IO Mod");
 }  // namespace
 
 ug_io_mod::ug_io_mod() { flags |= UGF_IO_MOD; }

@@ -10,7 +10,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_notesource> registration("Notesource");
+ModuleClassRegistration<ug_notesource> ug_notesource_registration("Notesource");
 
 constexpr int kChannelPin = 1;
 }  // namespace

@@ -95,6 +95,9 @@ private:
         allocated_;
 };
 
+// True while the pin's stream changes every sample.
+inline bool IsRunning(const UPlug* pin) { return pin->state == ST_RUN; }
+
 // Copies the source's current value into `to` by data type (not audio, not MIDI).
 void CopyPinValue(const UPlug& from, UPlug& to);
 

@@ -7,6 +7,7 @@
 #include "document/cug.h"
 #include "document/module_factory.h"
 #include "document/module_registry.h"
+#include "document/patch_assembly.h"
 #include "document/plug.h"
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"
@@ -14,31 +15,6 @@
 namespace tf {
 
 namespace {
-
-CUG* add(CContainer& where, const std::string& type, const std::string& title) {
-    std::unique_ptr<CDocOb> made = create_document_object(type);
-    auto* module = dynamic_cast<CUG*>(made.get());
-    if (!module) throw std::runtime_error("cannot make a " + type);
-    module->title = title;
-    where.add_object(std::move(made));
-    return module;
-}
-
-CPlug2& pin(CUG& module, const std::string& name) {
-    CPlug2* p = find_pin_by_name(module, name);
-    if (!p) throw std::runtime_error("no pin " + name + " on " + module.title);
-    return *p;
-}
-
-CPlug2& spare(CUG& module) {
-    for (const auto& p : module.pins)
-        if (is_spare(*p)) return *p;
-    throw std::runtime_error("no spare pin on " + module.title);
-}
-
-void join(CPlug2& a, CPlug2& b) {
-    if (!connect(a, b)) throw std::runtime_error("cannot wire " + a.name() + " to " + b.name());
-}
 
 }  // namespace
 
@@ -55,39 +31,39 @@ std::vector<std::uint8_t> make_example_patch(const ExamplePatchSpec& layout) {
     std::unique_ptr<CContainer> root(root_raw);
     root->title = "Root";
 
-    auto* main = dynamic_cast<CContainer*>(add(*root, "Container", layout.title));
+    auto* main = dynamic_cast<CContainer*>(add_module(*root, "Container", layout.title));
     main->ignore_program_change = layout.ignore_program_change;
     CUG* io = find_or_create_io_module(*main);
-    if (layout.patch_select) add(*main, "Patch Select", "Patch Select");
+    if (layout.patch_select) add_module(*main, "Patch Select", "Patch Select");
 
     // Input edges first (in order), each feeding the copy of every output it serves.
     std::vector<CUG*> copies;
-    for (int k = 0; k < layout.audio_outputs; ++k) copies.push_back(add(*main, "Float Adder", "Copy " + std::to_string(k)));
+    for (int k = 0; k < layout.audio_outputs; ++k) copies.push_back(add_module(*main, "Float Adder", "Copy " + std::to_string(k)));
     for (int i = 0; i < layout.audio_inputs; ++i) {
         // A spare pin turns into a real one on its first wire, and a new spare appears.
-        CPlug2& edge = spare(*io);
+        CPlug2& edge = first_spare(*io);
         bool wired = false;
         for (int k = i; k < layout.audio_outputs; k += layout.audio_inputs) {
-            join(edge, pin(*copies[static_cast<std::size_t>(k)], "In"));
+            wire(edge, pin_named(*copies[static_cast<std::size_t>(k)], "In"));
             wired = true;
         }
-        if (!wired) join(edge, pin(*add(*main, "Float Adder", "Unused " + std::to_string(i)), "In"));
+        if (!wired) wire(edge, pin_named(*add_module(*main, "Float Adder", "Unused " + std::to_string(i)), "In"));
     }
     if (layout.midi_in) {
-        CUG* merge = add(*main, "MIDI Adder2", "MIDI Through");
-        join(spare(*io), pin(*merge, "In"));
-        if (layout.midi_through) join(pin(*merge, "Out"), spare(*io));
+        CUG* merge = add_module(*main, "MIDI Adder2", "MIDI Through");
+        wire(first_spare(*io), pin_named(*merge, "In"));
+        if (layout.midi_through) wire(pin_named(*merge, "Out"), first_spare(*io));
     }
     if (layout.tone && !copies.empty() && oscillator_available()) {
-        CUG* oscillator = add(*main, "Oscillator", "Tone");
-        for (CUG* copy : copies) join(pin(*oscillator, "Audio Out"), pin(*copy, "In"));
+        CUG* oscillator = add_module(*main, "Oscillator", "Tone");
+        for (CUG* copy : copies) wire(pin_named(*oscillator, "Audio Out"), pin_named(*copy, "In"));
     }
-    for (CUG* copy : copies) join(pin(*copy, "Out"), spare(*io));
+    for (CUG* copy : copies) wire(pin_named(*copy, "Out"), first_spare(*io));
     if (layout.feedback) {
-        CUG* a = add(*main, "Float Adder", "Loop A");
-        CUG* b = add(*main, "Float Adder", "Loop B");
-        join(pin(*a, "Out"), pin(*b, "In"));
-        join(pin(*b, "Out"), pin(*a, "In"));
+        CUG* a = add_module(*main, "Float Adder", "Loop A");
+        CUG* b = add_module(*main, "Float Adder", "Loop B");
+        wire(pin_named(*a, "Out"), pin_named(*b, "In"));
+        wire(pin_named(*b, "Out"), pin_named(*a, "In"));
     }
 
     if (layout.customise) layout.customise(*main);
@@ -102,10 +78,10 @@ std::vector<std::uint8_t> make_example_patch(const ExamplePatchSpec& layout) {
 }
 
 CUG* add_example_module(CContainer& where, const std::string& type, const std::string& title) {
-    return add(where, type, title);
+    return add_module(where, type, title);
 }
-CPlug2& example_pin(CUG& module, const std::string& name) { return pin(module, name); }
-CPlug2& example_spare_pin(CUG& module) { return spare(module); }
-void example_join(CPlug2& from, CPlug2& to) { join(from, to); }
+CPlug2& example_pin(CUG& module, const std::string& name) { return pin_named(module, name); }
+CPlug2& example_spare_pin(CUG& module) { return first_spare(module); }
+void example_join(CPlug2& from, CPlug2& to) { wire(from, to); }
 
 }  // namespace tf

@@ -8,7 +8,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_vst_in> registration("VST Input");
+ModuleClassRegistration<ug_vst_in> ug_vst_in_registration("VST Input");
 }  // namespace
 
 void ug_vst_in::ListInterface(InterfaceList& list) {

@@ -8,7 +8,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_vst_out> registration("VST Output");
+ModuleClassRegistration<ug_vst_out> ug_vst_out_registration("VST Output");
 }  // namespace
 
 ug_vst_out::ug_vst_out() { flags |= UGF_VOICE_BOUNDARY; }

@@ -11,7 +11,6 @@ namespace tf {
 
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
 
 struct TableStore {
     std::mutex lock;
@@ -30,7 +29,7 @@ double EntryHz(int i, double limit) { return std::min(440.0 * std::exp2(i * 0.01
 float Stored(double v) { return (v > -1e-20 && v < 1e-20) ? 0.0f : static_cast<float>(v); }
 
 void FillSvCutoff(float* t, float fs) {
-    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(TWO_PI * EntryHz(i, fs * 0.5) / fs);
+    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(FILTER_TWO_PI * EntryHz(i, fs * 0.5) / fs);
 }
 
 void FillSvResonanceLimit(float* t, float) {
@@ -38,15 +37,15 @@ void FillSvResonanceLimit(float* t, float) {
 }
 
 void FillOnePole(float* t, float fs) {
-    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(std::exp(-TWO_PI * EntryHz(i, fs * 0.495) / fs));
+    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(std::exp(-FILTER_TWO_PI * EntryHz(i, fs * 0.495) / fs));
 }
 
 void FillAllpassA(float* t, float) {
-    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(std::exp(-TWO_PI * i / 512.0));
+    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(std::exp(-FILTER_TWO_PI * i / 512.0));
 }
 
 void FillAllpassB(float* t, float) {
-    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(2.0 * std::cos(TWO_PI * i / 512.0));
+    for (int i = 0; i < FILTER_TABLE_SIZE; ++i) t[i] = Stored(2.0 * std::cos(FILTER_TWO_PI * i / 512.0));
 }
 
 // The ladder's coefficient k for entry i, cutoff capped at half the rate.

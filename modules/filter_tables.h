@@ -10,6 +10,10 @@
 namespace tf {
 
 inline constexpr int FILTER_TABLE_SIZE = 514;
+// 2π as the filters have always rounded it, in single precision.
+inline constexpr float FILTER_TWO_PI = 6.2831855f;
+// Samples a filter runs ahead on a constant input to settle before it sleeps.
+inline constexpr int FILTER_SETTLE_LOOKAHEAD = 64;
 
 // Fills a table for a sample rate (0 for tables that do not depend on one).
 using FilterTableFill = void (*)(float* table, float sample_rate);

@@ -6,20 +6,16 @@
 #include <fstream>
 #include <initializer_list>
 
+#include "modules/midi_file_bytes.h"
+
 namespace tf {
 
 namespace {
 
-uint32_t be32(std::span<const uint8_t> b, std::size_t pos) {
-    return (uint32_t(b[pos]) << 24) | (uint32_t(b[pos + 1]) << 16) | (uint32_t(b[pos + 2]) << 8) | b[pos + 3];
-}
-
-uint16_t be16(std::span<const uint8_t> b, std::size_t pos) {
-    return static_cast<uint16_t>((b[pos] << 8) | b[pos + 1]);
-}
-
-constexpr uint32_t kMThd = 0x4D546864;
-constexpr uint32_t kMTrk = 0x4D54726B;
+using midi_bytes::be16;
+using midi_bytes::be32;
+using midi_bytes::kMThd;
+using midi_bytes::kMTrk;
 constexpr uint32_t kDefaultTempo = 500000;  // 120 bpm
 
 [[noreturn]] void fail(const std::string& text) { throw MidiFileError(text); }

@@ -2,22 +2,20 @@
 
 #include <algorithm>
 
+#include "modules/midi_file_bytes.h"
+
 namespace tf {
 
 namespace {
 
-constexpr std::uint32_t kMThd = 0x4D546864;
-constexpr std::uint32_t kMTrk = 0x4D54726B;
+using midi_bytes::be16;
+using midi_bytes::be32;
+using midi_bytes::kMThd;
+using midi_bytes::kMTrk;
+
 constexpr std::size_t kHeaderBytes = 14;  // "MThd", length, format, tracks, division
 constexpr std::uint8_t kEndOfTrack = 0x2F;
 constexpr std::uint8_t kSetTempo = 0x51;
-
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t pos) {
-    return (std::uint32_t(b[pos]) << 24) | (std::uint32_t(b[pos + 1]) << 16) | (std::uint32_t(b[pos + 2]) << 8) |
-           b[pos + 3];
-}
-
-int be16(std::span<const std::uint8_t> b, std::size_t pos) { return (b[pos] << 8) | b[pos + 1]; }
 
 }  // namespace
 

@@ -18,8 +18,6 @@ inline float LawGain(float a) {
     else return a;
 }
 
-bool IsRunning(const UPlug* pin) { return pin->state == ST_RUN; }
-
 }  // namespace
 
 float FadeGain(int law, float a) {

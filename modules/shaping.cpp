@@ -11,7 +11,6 @@ ModuleClassRegistration<ug_clipper> clipper_registration("Clipper");
 ModuleClassRegistration<ug_comparator> comparator_registration("Comparator");
 
 inline float Clip(float in, float hi, float lo) { return in > hi ? hi : (in < lo ? lo : in); }
-bool IsRunning(const UPlug* pin) { return pin->state == ST_RUN; }
 }  // namespace
 
 // --- Clipper --------------------------------------------------------------

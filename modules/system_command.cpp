@@ -15,7 +15,7 @@ extern char** environ;
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_system_command> registration("OS Command");
+ModuleClassRegistration<ug_system_command> system_command_registration("OS Command");
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view text) {

@@ -8,7 +8,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_adder> registration("Float Adder");
+ModuleClassRegistration<ug_adder> ug_adder_registration("Float Adder");
 }  // namespace
 
 void ug_adder::ListInterface(InterfaceList& list) {

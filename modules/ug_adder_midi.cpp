@@ -5,7 +5,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_adder_midi> registration("MIDI Adder2");
+ModuleClassRegistration<ug_adder_midi> ug_adder_midi_registration("MIDI Adder2");
 }  // namespace
 
 void ug_adder_midi::ListInterface(InterfaceList& list) {

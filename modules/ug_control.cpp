@@ -54,8 +54,7 @@ void ug_control::OnUiNotify(int code, std::int32_t value) {
     if (code == code_changed) {
         reload(-1, true);
         // An edit on the panel or by the host goes out as a controller message.
-        if (parent && parent->controller_sender)
-            parent->controller_sender->send_controller(clock, controller_id_setting, nrpn, normalised());
+        send_own_controller();
     } else if (code == code_opened) {
         reload(-1, false);
     } else {
@@ -88,7 +87,10 @@ void ug_control::OnPlugStateChange(std::uint32_t time, UConnection* connection, 
 }
 
 void ug_control::set_from_host(float x) {
-    if (!set_normalised(x)) return;
+    if (set_normalised(x)) send_own_controller();
+}
+
+void ug_control::send_own_controller() {
     if (parent && parent->controller_sender)
         parent->controller_sender->send_controller(clock, controller_id_setting, nrpn, normalised());
 }

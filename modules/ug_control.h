@@ -59,6 +59,9 @@ private:
     // Tells the editor the value a controller gave, once per block however
     // many controller messages the block held.
     void announce_value();
+    // An edit made here (panel or host) goes out as this control's
+    // controller message when the container has a sender.
+    void send_own_controller();
     std::int32_t engine_value_handle_ = 0;
     bool announce_queued_ = false;
 };

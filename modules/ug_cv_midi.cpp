@@ -9,7 +9,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_cv_midi> registration("Trigger to MIDI");
+ModuleClassRegistration<ug_cv_midi> ug_cv_midi_registration("Trigger to MIDI");
 constexpr int kGatePin = 0;
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace tf {
 
 namespace {
 
-ModuleClassRegistration<ug_drum_trigger> registration("Drum Trigger");
+ModuleClassRegistration<ug_drum_trigger> ug_drum_trigger_registration("Drum Trigger");
 
 struct SoundPins {
     int trigger;

@@ -8,7 +8,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_envelope_ms> registration("Multistage Env");
+ModuleClassRegistration<ug_envelope_ms> ug_envelope_ms_registration("Multistage Env");
 
 // An edited shape goes to the module (its voices share it) and every voice
 // is told to take it.

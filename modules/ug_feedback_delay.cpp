@@ -11,7 +11,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_feedback_delay> registration("Feedback Delay");
+ModuleClassRegistration<ug_feedback_delay> ug_feedback_delay_registration("Feedback Delay");
 
 const bool partner_hook_installed = [] {
     graph_build_hooks().module_placed = [](ug_base& module, ug_container& owner) {

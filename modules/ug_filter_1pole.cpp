@@ -13,7 +13,6 @@ namespace {
 ModuleClassRegistration<ug_filter_1pole> lp_registration("1 Pole LP");
 ModuleClassRegistration<ug_filter_1pole_hp> hp_registration("1 Pole HP");
 
-constexpr float TWO_PI = 6.2831855f;
 }  // namespace
 
 ug_filter_1pole::ug_filter_1pole() : ug_filter_base(2, 1) {}
@@ -39,7 +38,7 @@ float ug_filter_1pole::CoefficientOf(float x) const {
     const float fs = sample_rate();
     float cutoff = FilterCutoffHz(x, volts_per_khz());
     if (!(cutoff > 0.0f)) cutoff = 0.0f;  // a negative cutoff would make the pole unstable
-    return std::exp(-TWO_PI * std::min(cutoff, fs * 0.495f) / fs);
+    return std::exp(-FILTER_TWO_PI * std::min(cutoff, fs * 0.495f) / fs);
 }
 
 void ug_filter_1pole::ComputeCoefficients() { a_ = CoefficientOf(GetValue(GetPlug(1))); }

@@ -10,9 +10,8 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_filter_allpass> registration("All Pass");
+ModuleClassRegistration<ug_filter_allpass> ug_filter_allpass_registration("All Pass");
 
-constexpr int SETTLE_LOOKAHEAD = 64;
 // A cutoff of 0 Hz would put both poles on the unit circle at z = 1.
 constexpr float MIN_RELATIVE_CUTOFF = 1e-5f;
 }  // namespace
@@ -88,7 +87,7 @@ bool ug_filter_allpass::TrySettle(float in) {
     const float a1 = coefficients_.a1, a2 = coefficients_.a2;
     const float tolerance = SettleTolerance(in);
     float s1 = s1_, s2 = s2_;
-    for (int i = 0; i < SETTLE_LOOKAHEAD; ++i) {
+    for (int i = 0; i < FILTER_SETTLE_LOOKAHEAD; ++i) {
         const float t = a1 * s1 + in - a2 * s2;
         const float out = s2 + a2 * t - a1 * s1;
         if (!(std::fabs(out - in) <= tolerance)) return false;

@@ -10,7 +10,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_filter_biquad> registration("Moog Filter");
+ModuleClassRegistration<ug_filter_biquad> ug_filter_biquad_registration("Moog Filter");
 ModuleClassRegistration<ug_filter_biquad> retired_registration("Filter2 obsolete");
 ModuleClassRegistration<ug_filter_biquad> oldest_registration("Filter obs");
 

@@ -10,11 +10,10 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_filter_eq_parametric> registration("Parametric EQ");
+ModuleClassRegistration<ug_filter_eq_parametric> ug_filter_eq_parametric_registration("Parametric EQ");
 
-constexpr double TWO_PI = 6.2831855;
+constexpr double EQ_TWO_PI = 6.2831855;
 constexpr double HALF_LN2 = 0.3465735902799726;
-constexpr int SETTLE_LOOKAHEAD = 64;
 }  // namespace
 
 ug_filter_eq_parametric::ug_filter_eq_parametric() : ug_filter_base(3, 1) {}
@@ -46,7 +45,7 @@ ug_filter_eq_parametric::Coefficients ug_filter_eq_parametric::CoefficientsOf(fl
     const double fs = sample_rate();
     // The centre frequency follows the pitch without a table; it is kept
     // inside (0, fs/2), where the design is defined (sin w > 0).
-    const double w = std::clamp(TWO_PI * FilterCutoffHz(x, volts_per_khz()) / fs, 1e-5, 3.1);
+    const double w = std::clamp(EQ_TWO_PI * FilterCutoffHz(x, volts_per_khz()) / fs, 1e-5, 3.1);
     const double sin_w = std::sin(w);
     const double cos_w = std::cos(w);
     // Bandwidth in octaves; negative widths mean none, and very wide ones are
@@ -102,7 +101,7 @@ bool ug_filter_eq_parametric::TrySettle(float in) {
     // points) will do.
     const float tolerance = SettleTolerance(in);
     State s = state_;
-    for (int i = 0; i < SETTLE_LOOKAHEAD; ++i)
+    for (int i = 0; i < FILTER_SETTLE_LOOKAHEAD; ++i)
         if (!(std::fabs(Step(s, in, coefficients_) - in) <= tolerance)) return false;
     Preload(in);
     settled_values[0] = in;

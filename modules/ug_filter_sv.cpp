@@ -9,9 +9,8 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_filter_sv> registration("SV Filter");
+ModuleClassRegistration<ug_filter_sv> ug_filter_sv_registration("SV Filter");
 
-constexpr float TWO_PI = 6.2831855f;
 constexpr float MAX_RESONANCE = 0.9992f;
 constexpr float MIN_F = 0.00001f;
 }  // namespace
@@ -52,7 +51,7 @@ void ug_filter_sv::HandleEvent(ug_event* e) {
 
 float ug_filter_sv::FrequencyOf(float x) const {
     if (!volts_per_khz() && x >= 0.0f) return ReadFilterTable(cutoff_table_, x);
-    const float F = TWO_PI * FilterCutoffHz(x, volts_per_khz()) / sample_rate();
+    const float F = FILTER_TWO_PI * FilterCutoffHz(x, volts_per_khz()) / sample_rate();
     return F >= MIN_F ? F : MIN_F;  // also catches a cutoff that is not a number
 }
 

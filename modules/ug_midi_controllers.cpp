@@ -10,7 +10,7 @@ namespace tf {
 
 namespace {
 
-ModuleClassRegistration<ug_midi_controllers> registration("Controllers");
+ModuleClassRegistration<ug_midi_controllers> ug_midi_controllers_registration("Controllers");
 
 enum { kAftertouchRamp = 0, kBenderRamp = 1, kFirstControllerRamp = 2 };
 // A controller's high byte of 127 with low bits 0 is full scale (10 V).

@@ -5,7 +5,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_midi_filter> registration("MIDI Filter");
+ModuleClassRegistration<ug_midi_filter> ug_midi_filter_registration("MIDI Filter");
 }  // namespace
 
 void ug_midi_filter::ListInterface(InterfaceList& list) {

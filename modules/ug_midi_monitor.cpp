@@ -10,7 +10,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_midi_monitor> registration("MIDI Monitor");
+ModuleClassRegistration<ug_midi_monitor> ug_midi_monitor_registration("MIDI Monitor");
 }  // namespace
 
 void ug_midi_monitor::ListInterface(InterfaceList& list) {

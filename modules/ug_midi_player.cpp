@@ -11,7 +11,7 @@ namespace tf {
 
 namespace {
 
-ModuleClassRegistration<ug_midi_player> registration("MIDI Player");
+ModuleClassRegistration<ug_midi_player> ug_midi_player_registration("MIDI Player");
 
 constexpr std::uint32_t kTimingClock = 0xF8;
 constexpr std::uint32_t kStart = 0xFA;

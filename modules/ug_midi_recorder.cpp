@@ -6,7 +6,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_midi_recorder> registration("MIDI Recorder");
+ModuleClassRegistration<ug_midi_recorder> ug_midi_recorder_registration("MIDI Recorder");
 }  // namespace
 
 void ug_midi_recorder::ListInterface(InterfaceList& list) {

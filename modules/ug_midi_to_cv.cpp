@@ -11,7 +11,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_midi_to_cv> registration("Midi to CV");
+ModuleClassRegistration<ug_midi_to_cv> ug_midi_to_cv_registration("Midi to CV");
 
 enum Pin { kMidiIn, kChannel, kBendRange, kGate, kPitch, kVelocity, kAftertouch, kMono, kRetrigger, kPortamento,
            kPriority };

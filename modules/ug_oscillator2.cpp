@@ -13,7 +13,7 @@ namespace tf {
 
 namespace {
 
-ModuleClassRegistration<ug_oscillator2> registration("Oscillator");
+ModuleClassRegistration<ug_oscillator2> ug_oscillator2_registration("Oscillator");
 
 inline std::uint32_t NextNoise(std::uint32_t s) { return s * 1664525u + 1013904223u; }
 inline float NoiseSample(std::uint32_t s) { return std::bit_cast<float>(0x3F800000u | (s & 0x7FFFFFu)) - 1.5f; }

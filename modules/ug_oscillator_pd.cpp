@@ -11,7 +11,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_oscillator_pd> registration("Phase Dist Osc");
+ModuleClassRegistration<ug_oscillator_pd> ug_oscillator_pd_registration("Phase Dist Osc");
 constexpr const char* wave_list = "Saw,Square,Pulse,Dbl Sine,Saw-Pulse,Reso1,Reso2,Reso3";
 }  // namespace
 

@@ -11,7 +11,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_patch_sel> registration("Patch Select");
+ModuleClassRegistration<ug_patch_sel> ug_patch_sel_registration("Patch Select");
 
 // A program chosen on the editor side reaches the engine module (and any
 // clone of it) through the notify ring, or at once while the engine is stopped.

@@ -8,7 +8,7 @@
 namespace tf {
 
 namespace {
-ModuleClassRegistration<ug_vca> registration("VCA");
+ModuleClassRegistration<ug_vca> vca_registration("VCA");
 
 template <int Curve>
 inline float CurveGain(float v) {
@@ -22,8 +22,6 @@ inline float CurveGain(float v) {
         return ReadCurveOrFormula(kTruncExpTable, TruncExpCurve, v);
     }
 }
-
-bool IsRunning(const UPlug* pin) { return pin->state == ST_RUN; }
 
 }  // namespace
 

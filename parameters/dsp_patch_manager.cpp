@@ -44,7 +44,6 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
 }
 
 void dsp_patch_manager::attach_container(ug_container* container) {
-    if (container_ && container_->controller_codes == this) container_->controller_codes = nullptr;
     container_ = container;
     if (container_) container_->controller_codes = this;
 }

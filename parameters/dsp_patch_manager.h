@@ -29,9 +29,9 @@ public:
     void on_midi_controller(std::uint32_t time, std::int32_t code, float x) override;
     // A parameter's controller code changes: -2 makes it the learning one.
     void set_controller(dsp_patch_parameter_base& parameter, std::int32_t code);
-    // The engine container whose automator reaches this manager. The
-    // container must go before the manager (the application destroys the
-    // graph first) or be detached with null.
+    // The engine container whose automator reaches this manager, set once
+    // when the engine side is made. The container must go before the manager
+    // (the application destroys the graph first).
     void attach_container(ug_container* container);
 
     // The parameters listening to a controller code (editor side and tests:

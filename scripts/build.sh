@@ -4,7 +4,9 @@
 # Build trees go to build/<flavour>. The project's own builds treat warnings
 # as errors (TF_WERROR); a user's plain cmake build does not. "release" is the
 # optimised build users install (-O3), so warnings that only appear at -O3
-# fail here first.
+# fail here first; it compiles file by file as a user's build does. The
+# sanitizer and fuzz flavours compile in batches (TF_UNITY), which is much
+# quicker; a name two files both define then fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,17 +17,17 @@ case "$flavour" in
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTF_WERROR=ON >/dev/null
     ;;
   sanitize)
-    cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF -DTF_WERROR=ON >/dev/null
+    cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON -DTF_BENCH=OFF -DTF_WERROR=ON -DTF_UNITY=ON >/dev/null
     ;;
   tsan)
     # ThreadSanitizer: only the binary of the tests that run threads.
-    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_BENCH=OFF -DTF_WERROR=ON \
+    cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_BENCH=OFF -DTF_WERROR=ON -DTF_UNITY=ON \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
       -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
     ;;
   fuzz)
-    CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_FUZZ=ON -DTF_BENCH=OFF -DTF_WERROR=ON \
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTF_FUZZ=ON -DTF_BENCH=OFF -DTF_WERROR=ON -DTF_UNITY=ON \
       -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     ;;

@@ -18,16 +18,16 @@ namespace {
 
 using fuzz_chunk::Bytes;
 
-std::filesystem::path seed_dir() { return std::filesystem::path(TF_SOURCE_DIR) / "fuzz" / "seeds" / "set_chunk_fuzz"; }
+std::filesystem::path chunk_seed_dir() { return std::filesystem::path(TF_SOURCE_DIR) / "fuzz" / "seeds" / "set_chunk_fuzz"; }
 
 TEST(ChunkFuzzSeeds, CommittedSeedsMatchThePatch) {
     const auto seeds = fuzz_chunk::make_seeds();
     ASSERT_EQ(seeds.size(), 4u);
     const char* rewrite = std::getenv("TF_WRITE_FUZZ_SEEDS");
     for (const auto& [name, bytes] : seeds) {
-        const auto path = seed_dir() / name;
+        const auto path = chunk_seed_dir() / name;
         if (rewrite != nullptr && std::string(rewrite) == "1") {
-            std::filesystem::create_directories(seed_dir());
+            std::filesystem::create_directories(chunk_seed_dir());
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }

@@ -226,7 +226,7 @@ TEST(DocumentModel, DisabledFollowsEnclosingContainers) {
 
 // A patch that uses every document class the writer knows, with nested
 // containers wired through their boundary pins.
-class RoundTrip : public testing::Test {
+class RoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
         test::ensure_container_spares();

@@ -105,7 +105,7 @@ struct HeaderCase {
     std::string vendor;
 };
 
-class DocumentHeader : public testing::TestWithParam<HeaderCase> {};
+class DocumentHeader : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(DocumentHeader, FieldsPresentByVersionAndDefaultsOtherwise) {
     const HeaderCase& c = GetParam();
@@ -131,7 +131,7 @@ TEST_P(DocumentHeader, FieldsPresentByVersionAndDefaultsOtherwise) {
 // The writer in the test support stores can_mono 0, flags 5, 32 programs.
 INSTANTIATE_TEST_SUITE_P(
     Versions, DocumentHeader,
-    testing::Values(HeaderCase{5, "", false, "", true, false, 0, 16, ""},
+    ::testing::Values(HeaderCase{5, "", false, "", true, false, 0, 16, ""},
                     HeaderCase{12, "", false, "", true, false, 0, 16, ""},
                     HeaderCase{30, "", false, "", true, false, 0, 16, ""},
                     HeaderCase{55, "", false, "", true, false, 0, 16, ""},
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{94000, "Tsfm", true, "field 11", false, true, 5, 32, "Vendor"},
                     HeaderCase{95300, "Tsfm", true, "field 11", false, true, 5, 32, "Vendor"},
                     HeaderCase{95610, "Tsfm", true, "field 11", false, true, 5, 32, "Vendor"}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return "V" + std::to_string(info.param.version); });
+    [](const ::testing::TestParamInfo<HeaderCase>& info) { return "V" + std::to_string(info.param.version); });
 
 TEST(DocumentRead, NewerVersionIsRejectedWithTheVersionShown) {
     MessageCapture capture;

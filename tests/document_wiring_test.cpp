@@ -48,7 +48,7 @@ Module_Info* duplicating_type() {
                            });
 }
 
-class Wiring : public testing::Test {
+class Wiring : public ::testing::Test {
 public:
     void SetUp() override {
         wiring_type();

@@ -10,15 +10,13 @@
 
 #include "modules/ug_drum_trigger.h"
 #include "tests/graph_test_support.h"
+#include "tests/support/midi_test_support.h"
 #include "tests/support/realtime_probe.h"
 
 namespace tf {
 namespace {
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 // Keeps every change of its input with its sample.
 class ChangeProbe : public ug_base {

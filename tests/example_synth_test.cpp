@@ -41,14 +41,14 @@ TEST(ExampleSynth, TextIsThePatchTheToolWrites) {
     const auto compiled = compile_patch_text(text);
     ASSERT_NE(compiled, nullptr);
     EXPECT_EQ(compiled->write(), make_classic_synth_patch());
-    const std::string dat = testing::TempDir() + "example_synth_tool.dat";
+    const std::string dat = ::testing::TempDir() + "example_synth_tool.dat";
     const auto r = run_tool("example -o " + shell_quote(dat));
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(read_bytes(dat), make_classic_synth_patch());
 }
 
 TEST(ExampleSynth, PolyphonyOptionIsCheckedAndUsed) {
-    const std::string dat = testing::TempDir() + "example_synth_poly.dat";
+    const std::string dat = ::testing::TempDir() + "example_synth_poly.dat";
     EXPECT_EQ(run_tool("example -o " + shell_quote(dat) + " --polyphony 0").exit_code, 2);
     EXPECT_EQ(run_tool("example -o " + shell_quote(dat) + " --polyphony 4x").exit_code, 2);
     ASSERT_EQ(run_tool("example -o " + shell_quote(dat) + " --polyphony 4").exit_code, 0);
@@ -59,7 +59,7 @@ TEST(ExampleSynth, PolyphonyOptionIsCheckedAndUsed) {
 
 // The arpeggio: C4 E4 G4 C5, a quarter note each at 120 beats per minute.
 TEST(ExampleSynth, RenderedArpeggioPlaysItsNotesCleanlyAndEndsInSilence) {
-    const std::string wav = testing::TempDir() + "example_synth.wav";
+    const std::string wav = ::testing::TempDir() + "example_synth.wav";
     const auto r = run_tool("render " + shell_quote(kText) + " --midi " + shell_quote(kMidi) + " --tail 1 -o " +
                             shell_quote(wav));
     ASSERT_EQ(r.exit_code, 0) << r.output;

@@ -15,7 +15,7 @@ using testing::FilterRig;
 using testing::MeasureResponse;
 using testing::Response;
 
-constexpr double FS = 44100.0;
+using testing::FS;
 
 // Pins shared by "Moog Filter" and "Parametric EQ".
 enum { PITCH = 1, RESONANCE = 2, OUTPUT = 3, BOOST = 5, LADDER_SCALE = 6 };

@@ -15,10 +15,12 @@ using testing::FilterRig;
 using testing::MeasureResponse;
 using testing::Response;
 
-constexpr double FS = 44100.0;
+using testing::FS;
 
-// Pins of "SV Filter".
-enum { SV_LOW = 3, SV_HIGH = 4, SV_BAND = 5, SV_REJECT = 6 };
+using testing::SV_BAND;
+using testing::SV_HIGH;
+using testing::SV_LOW;
+using testing::SV_REJECT;
 
 Response SvResponse(int pin, const char* pitch, const char* resonance, double fs = FS, const char* scale = "0") {
     FilterRig rig("SV Filter", static_cast<float>(fs));

@@ -16,7 +16,10 @@ namespace {
 using testing::FilterRig;
 using testing::PlaybackSource;
 
-enum { SV_LOW = 3, SV_HIGH = 4, SV_BAND = 5, SV_REJECT = 6 };
+using testing::SV_BAND;
+using testing::SV_HIGH;
+using testing::SV_LOW;
+using testing::SV_REJECT;
 
 // Largest difference of two renders relative to the first one's peak. The
 // state-variable filter runs fixed coefficients four samples at a time and

@@ -15,6 +15,12 @@
 
 namespace tf::testing {
 
+// The sample rate the filter measurements run at.
+inline constexpr double FS = 44100.0;
+
+// Output pins of "SV Filter".
+enum SvFilterPin { SV_LOW = 3, SV_HIGH = 4, SV_BAND = 5, SV_REJECT = 6 };
+
 // Plays `signal` from engine time 0 (running); after the last sample it
 // holds `hold_value` with a static notice, unless `loop` repeats the signal.
 // PlayAgain() starts playing `signal` again from its beginning.

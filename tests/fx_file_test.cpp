@@ -130,15 +130,15 @@ TEST(FxFile, FilesOfTheOwnIdFourSpacesAndTheDocumentMagicAreCompatible) {
 }
 
 // A container with one control that follows program changes.
-struct Pin : CPlug2 {
-    Pin() { value_text = "0"; }
+struct IgnoreProgramChangePin : CPlug2 {
+    IgnoreProgramChangePin() { value_text = "0"; }
     std::string name() const override { return "Ignore Program Change"; }
 };
 struct FileRig {
     FileRig() {
         auto made = std::make_unique<CControl>(CControl::KIND_TEXT);
         made->title = "Sample";
-        made->append_pin(std::make_unique<Pin>());
+        made->append_pin(std::make_unique<IgnoreProgramChangePin>());
         control = static_cast<CControl*>(&container.add_object(std::move(made)));
     }
     CContainer container;

@@ -258,7 +258,7 @@ TEST(MidiFile, WriterWithMillisecondTicksReadsBackInSeconds) {
 }
 
 TEST(MidiFile, LoadFromDiskReportsThePath) {
-    const std::string path = testing::TempDir() + "midi_file_test_bad.mid";
+    const std::string path = ::testing::TempDir() + "midi_file_test_bad.mid";
     std::ofstream(path, std::ios::binary) << "MThd";
     try {
         load_midi_file(path);
@@ -266,7 +266,7 @@ TEST(MidiFile, LoadFromDiskReportsThePath) {
     } catch (const MidiFileError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
     }
-    EXPECT_THROW(load_midi_file(testing::TempDir() + "no_such_file.mid"), MidiFileError);
+    EXPECT_THROW(load_midi_file(::testing::TempDir() + "no_such_file.mid"), MidiFileError);
     std::remove(path.c_str());
 }
 

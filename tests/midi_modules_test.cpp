@@ -23,10 +23,7 @@ using testing::ConstSource;
 using testing::MidiSink;
 using testing::TimedMessage;
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 // --- MIDI Filter ----------------------------------------------------------------
 

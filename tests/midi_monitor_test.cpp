@@ -16,14 +16,12 @@
 #include "modules/midi_monitor_text.h"
 #include "modules/ug_midi_monitor.h"
 #include "tests/engine_test_modules.h"
+#include "tests/support/midi_test_support.h"
 
 namespace tf {
 namespace {
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 TEST(MidiMonitorText, EachKindOfMessageHasItsLine) {
     midi_controller_names();

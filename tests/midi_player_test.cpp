@@ -26,10 +26,7 @@ using testing::smf;
 using testing::TimedMessage;
 using testing::TrackBytes;
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 class MidiPlayerTest : public ::testing::Test {
 protected:

@@ -14,8 +14,8 @@
 #include "engine/audio_master.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_io_mod.h"
-#include "modules/ug_midi_player.h"
 #include "modules/midi_recording_file.h"
+#include "modules/ug_midi_player.h"
 #include "modules/ug_midi_recorder.h"
 #include "tests/engine_test_modules.h"
 #include "tests/support/host_process.h"
@@ -27,10 +27,7 @@ namespace {
 using testing::Bytes;
 using testing::ScratchFolder;
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

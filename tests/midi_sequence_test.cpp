@@ -33,10 +33,7 @@ public:
     std::vector<Played> played;
 };
 
-std::uint32_t Msg(int status, int d1, int d2 = 0) {
-    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
-           static_cast<std::uint32_t>(d2) << 16;
-}
+using testing::Msg;
 
 // Plays the whole sequence tick after due tick; fails the test on a tick
 // that does not advance. `bytes` is copied to a buffer of exactly its size so

@@ -32,7 +32,7 @@ struct ResponseSkin : PanelSkin {
     int step_count(std::string_view name) const override { return name == "stepped" ? steps : 0; }
 };
 
-struct SkinnedView : CTessaformViewBase {
+struct ResponseView : CTessaformViewBase {
     ResponseSkin s;
     const PanelSkin& skin() const override { return s; }
 };
@@ -65,7 +65,7 @@ protected:
 
     std::unique_ptr<CDocOb> made;
     CControl* slider = nullptr;
-    SkinnedView view;
+    ResponseView view;
     std::uint32_t time = 0;
 };
 

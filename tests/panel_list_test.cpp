@@ -28,6 +28,7 @@
 #include "editor/rotary_switch.h"
 #include "editor/tessaform_view.h"
 #include "tests/list_control_fixture.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/visual_search.h"
 
 namespace tf {
@@ -48,7 +49,7 @@ struct BuiltInSkinView : CTessaformViewBase {
 // Where a visual lies in window pixels.
 Rect window_rect(const CVisualOb& v) { return Rect::of(v.window_origin(), v.rect.size()); }
 
-int luminance(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; }
+using test::luminance;
 
 double mean_luminance(const PanelImage& img, const Rect& r) {
     long sum = 0;

@@ -19,11 +19,12 @@
 #include "editor/panel_view.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
+#include "tests/support/png_pixels.h"
 
 namespace tf {
 namespace {
 
-int luminance(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; }
+using test::luminance;
 
 // Pixels in `r` that differ clearly from `background`.
 int marked_pixels(const PanelImage& img, const Rect& r, std::uint32_t background) {

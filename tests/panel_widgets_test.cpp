@@ -34,6 +34,7 @@
 #include "editor/program_strip.h"
 #include "editor/tessaform_view.h"
 #include "editor/visual_tree.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/visual_search.h"
 
 namespace tf {
@@ -287,7 +288,7 @@ TEST_F(PanelWidgets, TheSliderWidgetComesBeforeTheReadoutInTabOrder) {
     EXPECT_EQ(focused(), readout);
 }
 
-int luminance(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3; }
+using test::luminance;
 
 TEST_F(PanelWidgets, TheReadoutsTextIsPaintedInsideItsBox) {
     CControl* slider = add_control("Slider", "-1");

@@ -23,15 +23,14 @@
 #include "host/tf_vst.h"
 #include "host/tf_vst_editor.h"
 #include "host/vst_host.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/plugin_patches.h"
 #include "tests/support/x11_test_support.h"
 
 namespace tf {
 namespace {
 
-intptr_t quiet_host(AEffect*, std::int32_t opcode, std::int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using plugin_test::quiet_host;
 
 class PluginEditorFiles : public ::testing::Test {
 protected:

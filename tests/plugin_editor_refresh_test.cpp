@@ -16,6 +16,7 @@
 #include "host/tf_vst_editor.h"
 #include "host/vst_abi.h"
 #include "modules/meters.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/plugin_patches.h"
 #include "tests/support/x11_test_support.h"
 
@@ -24,9 +25,7 @@ namespace {
 
 constexpr Size panel{200, 120};
 
-intptr_t quiet_host(AEffect*, std::int32_t opcode, std::int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using plugin_test::quiet_host;
 
 struct LitLed : ug_led {
     void show(float v) { SetDisplayed(v); }

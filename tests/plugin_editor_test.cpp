@@ -40,7 +40,7 @@ namespace {
 using test::TestDisplay;
 
 // The panel of the test patch: a size no default gives.
-constexpr Size panel{321, 207};
+constexpr Size panel_size{321, 207};
 
 // What the editor asked of its host.
 struct EditorHostLog {
@@ -66,7 +66,7 @@ intptr_t editor_host(AEffect*, std::int32_t opcode, std::int32_t index, intptr_t
 
 plugin_test::PatchSpec panel_patch() {
     plugin_test::PatchSpec layout;
-    layout.customise = [](CContainer& main) { main.panel_window_rect = {40, 30, 40 + panel.width, 30 + panel.height}; };
+    layout.customise = [](CContainer& main) { main.panel_window_rect = {40, 30, 40 + panel_size.width, 30 + panel_size.height}; };
     return layout;
 }
 
@@ -124,7 +124,7 @@ protected:
     // What the panel shows, painted offscreen.
     static std::vector<std::uint32_t> expected_panel(AEffect* e) {
         auto view = make_panel_view(*vst(e).main());
-        return test::render_offscreen(*view, panel);
+        return test::render_offscreen(*view, panel_size);
     }
     // Idles the editor until `parent`'s one child shows the panel.
     bool idle_until_shown(AEffect* e, Window parent) {
@@ -132,7 +132,7 @@ protected:
         return test::run_until([&] { dispatch(e, effEditIdle); }, [&] {
             const std::vector<Window> children = host->children(parent);
             return children.size() == 1 && host->attributes(children[0]).map_state == IsViewable &&
-                   host->pixels(children[0], panel) == expected;
+                   host->pixels(children[0], panel_size) == expected;
         });
     }
 
@@ -154,8 +154,8 @@ TEST_F(PluginEditor, OpensInsideTheHostsWindowAndShowsThePanel) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
-    EXPECT_EQ(rect->bottom, panel.height);
-    EXPECT_EQ(rect->right, panel.width);
+    EXPECT_EQ(rect->bottom, panel_size.height);
+    EXPECT_EQ(rect->right, panel_size.width);
 
     const Window parent = host->make_parent({500, 400}, false);
     ASSERT_EQ(open_editor(e, parent), 1);
@@ -347,17 +347,17 @@ TEST_F(PluginEditor, AHostScaleFactorEnlargesThePanel) {
     EXPECT_EQ(dispatch(e, effVendorSpecific, 0, 0, nullptr, 2.0f), 0) << "other vendor calls are not ours";
     ERect* rect = nullptr;
     ASSERT_EQ(dispatch(e, effEditGetRect, 0, 0, &rect), 1);
-    EXPECT_EQ(rect->right, panel.width * 2);
-    EXPECT_EQ(rect->bottom, panel.height * 2);
+    EXPECT_EQ(rect->right, panel_size.width * 2);
+    EXPECT_EQ(rect->bottom, panel_size.height * 2);
 
-    const Size doubled{panel.width * 2, panel.height * 2};
+    const Size doubled{panel_size.width * 2, panel_size.height * 2};
     const Window parent = host->make_parent(doubled, true);
     ASSERT_EQ(open_editor(e, parent), 1);
     const std::vector<std::uint32_t> small = expected_panel(e);
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(doubled.width * doubled.height));
     for (int y = 0; y < doubled.height; ++y)
         for (int x = 0; x < doubled.width; ++x)
-            expected[static_cast<std::size_t>(y * doubled.width + x)] = small[static_cast<std::size_t>((y / 2) * panel.width + x / 2)];
+            expected[static_cast<std::size_t>(y * doubled.width + x)] = small[static_cast<std::size_t>((y / 2) * panel_size.width + x / 2)];
     EXPECT_TRUE(test::run_until([&] { dispatch(e, effEditIdle); }, [&] {
         const std::vector<Window> children = host->children(parent);
         return children.size() == 1 && host->attributes(children[0]).map_state == IsViewable &&
@@ -367,10 +367,10 @@ TEST_F(PluginEditor, AHostScaleFactorEnlargesThePanel) {
     // Back to 1: the open panel comes back at its own size, and the host is asked to follow.
     log.size_requests.clear();
     EXPECT_EQ(dispatch(e, effVendorSpecific, TfVst::HOST_SCALE_INDEX, TfVst::HOST_SCALE_VALUE, nullptr, 1.0f), 1);
-    EXPECT_EQ(rect->right, panel.width);
+    EXPECT_EQ(rect->right, panel_size.width);
     ASSERT_TRUE(vst(e).vst_editor()->panel_view_open());
-    EXPECT_EQ(vst(e).vst_editor()->window()->size(), panel);
-    EXPECT_EQ(log.size_requests, (std::vector<std::pair<std::int32_t, std::int32_t>>{{panel.width, panel.height}}));
+    EXPECT_EQ(vst(e).vst_editor()->window()->size(), panel_size);
+    EXPECT_EQ(log.size_requests, (std::vector<std::pair<std::int32_t, std::int32_t>>{{panel_size.width, panel_size.height}}));
     EXPECT_TRUE(idle_until_shown(e, parent));
     dispatch(e, effEditClose);
 }
@@ -394,7 +394,7 @@ TEST_F(PluginEditor, BundledLibraryOpensItsEditorAndClosesItWithTheEffect) {
     ASSERT_TRUE(test::run_until([&] { plugin->dispatch(effEditIdle); }, [&] {
         const std::vector<Window> children = host->children(parent);
         return children.size() == 1 && host->attributes(children[0]).map_state == IsViewable &&
-               host->attributes(children[0]).width == panel.width;
+               host->attributes(children[0]).width == panel_size.width;
     }));
     // The host closes the effect with its editor still open.
     plugin.reset();
@@ -430,7 +430,7 @@ TEST_F(PluginEditor, TheExampleInstrumentsPanelOnScreenIsItsOffscreenPicture) {
 TEST_F(PluginEditor, SaveBankWritesTheFileTheChooserNamesWithoutBlockingIdle) {
     AEffect* e = make_effect(make_classic_synth_patch());
     ASSERT_NE(e, nullptr);
-    const Window parent = host->make_parent(panel, true);
+    const Window parent = host->make_parent(panel_size, true);
     ASSERT_EQ(open_editor(e, parent), 1);
     const std::string bank = folder.path() + "/chosen.fxb";
     const std::string script = folder.path() + "/chooser.sh";

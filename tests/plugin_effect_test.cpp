@@ -209,7 +209,7 @@ TEST_F(PluginEffect, CanDoAnswersTheHostsEventAndTimeQuestionsFromThePatch) {
         layout.plugin_flags = l.flags;
         ASSERT_NE(open(layout), nullptr);
         const auto ask = [this](const char* text) { return dispatch(effCanDo, 0, 0, const_cast<char*>(text)); };
-        SCOPED_TRACE(testing::Message() << "MIDI in " << l.midi_in << ", MIDI out " << l.midi_through);
+        SCOPED_TRACE(::testing::Message() << "MIDI in " << l.midi_in << ", MIDI out " << l.midi_through);
         EXPECT_EQ(ask("receiveVstEvents"), l.receive);
         EXPECT_EQ(ask("receiveVstMidiEvent"), l.receive);
         EXPECT_EQ(ask("sendVstEvents"), l.send);

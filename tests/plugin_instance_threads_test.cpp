@@ -14,14 +14,13 @@
 #include "document/module_registry.h"
 #include "host/tf_vst.h"
 #include "tests/support/param_patches.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/plugin_patches.h"
 
 namespace tf {
 namespace {
 
-intptr_t quiet_host(AEffect*, std::int32_t opcode, std::int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
+using plugin_test::quiet_host;
 
 intptr_t dispatch(AEffect* e, std::int32_t opcode, std::int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                   float opt = 0.0f) {

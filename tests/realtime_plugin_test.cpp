@@ -24,7 +24,7 @@ constexpr int kBlock = 256;
 
 // Texts longer than any inline small-string buffer, so that copying one
 // anywhere would need the heap.
-std::string long_text(const std::string& head, int n) {
+std::string heap_text(const std::string& head, int n) {
     return head + " number " + std::to_string(n) + " is long enough to live on the heap";
 }
 
@@ -69,10 +69,10 @@ protected:
         layout.list_entry = "Shape";
         layout.list_value = 1;
         layout.text_entry = "Caption";
-        layout.text_value = long_text("caption", 0);
+        layout.text_value = heap_text("caption", 0);
         layout.patch_params = {{"Gain", PatchParamSpec::FLOAT, "2.5"},
                                {"Mode", PatchParamSpec::ENUM, "1"},
-                               {"Title", PatchParamSpec::TEXT, long_text("title", 0)}};
+                               {"Title", PatchParamSpec::TEXT, heap_text("title", 0)}};
         layout.midi_in = true;
         layout.programs = true;
         if (oscillator_available()) layout.pitch_slider = "Pitch";
@@ -101,7 +101,7 @@ protected:
         // Every program of the text entry holds a text of its own.
         CControl& caption = control("Caption");
         for (int p = 0; p < CControl::PROGRAM_SLOT_COUNT; ++p)
-            caption.write_value(p, long_text("caption", p));
+            caption.write_value(p, heap_text("caption", p));
         resume(44100.0f, kBlock);
         ASSERT_TRUE(object().is_rendering());
         const auto outputs = static_cast<std::size_t>(std::max(effect->numOutputs, 1));
@@ -131,8 +131,8 @@ protected:
 
     // The editor's part between audio rounds: texts change, the queues drain.
     void editor_round(int round) {
-        control("Caption").set_value_text(long_text("edited caption", round));
-        patch_param("Title").set_value_text(long_text("edited title", round));
+        control("Caption").set_value_text(heap_text("edited caption", round));
+        patch_param("Title").set_value_text(heap_text("edited title", round));
         idle();
     }
 

@@ -53,7 +53,7 @@ TEST(ToolRender, HelpExitsWithZero) {
 }
 
 TEST(ToolRender, RuntimeFailuresExitWithOneAndSayWhy) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = ::testing::TempDir();
     const std::string bad_midi = dir + "tool_render_bad.mid";
     const std::string wav = dir + "tool_render_in.wav";
     FILE* f = std::fopen(bad_midi.c_str(), "wb");
@@ -86,7 +86,7 @@ TEST(ToolRender, RuntimeFailuresExitWithOneAndSayWhy) {
 TEST(ToolRender, SecondsSetTheLengthWithoutMidiOrInput) {
     const std::string synth = "/usr/lib/vst/Kars-vst.so";
     if (!std::filesystem::exists(synth)) GTEST_SKIP() << synth << " is absent (package dpf-plugins-vst)";
-    const std::string out = testing::TempDir() + "tool_render_seconds.wav";
+    const std::string out = ::testing::TempDir() + "tool_render_seconds.wav";
     const auto r = run_tool("render " + shell_quote(synth) + " -o " + shell_quote(out) + " --seconds 0.25 --rate 32000 --block 17");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const WavAudio a = load_wav_file(out);

@@ -16,7 +16,7 @@ namespace {
 
 using test::gui;
 
-constexpr const char* kPatch = R"(tessaform-patch 95610
+constexpr const char* kUiPatch = R"(tessaform-patch 95610
 root root "Container" {
   container main "Container" {
     module spring "Spring" {
@@ -70,9 +70,9 @@ std::unique_ptr<CTessaformDocVST> load(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(UiPatchLoad, ModulesComeBackWithTheirPinsAndValues) {
-    const auto bytes = compile_patch_text(kPatch)->write();
+    const auto bytes = compile_patch_text(kUiPatch)->write();
     // The loaded patch prints as the same text.
-    EXPECT_EQ(dump_patch_text(*load(bytes)), dump_patch_text(*compile_patch_text(kPatch)));
+    EXPECT_EQ(dump_patch_text(*load(bytes)), dump_patch_text(*compile_patch_text(kUiPatch)));
     auto doc = load(bytes);
     CContainer* main = doc->main_container();
     ASSERT_NE(main, nullptr);
@@ -96,7 +96,7 @@ TEST(UiPatchLoad, ModulesComeBackWithTheirPinsAndValues) {
 }
 
 TEST(UiPatchLoad, PatchMemoryBindsWhenLoaded) {
-    auto doc = load(compile_patch_text(kPatch)->write());
+    auto doc = load(compile_patch_text(kUiPatch)->write());
     CContainer* main = doc->main_container();
     auto* memory = find_child<ui_param_float_in2>(*main);
     ASSERT_NE(memory, nullptr);

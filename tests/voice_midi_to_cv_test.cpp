@@ -11,6 +11,7 @@
 #include "modules/ug_cv_midi.h"
 #include "modules/ug_midi_to_cv.h"
 #include "tests/engine_test_modules.h"
+#include "tests/support/midi_test_support.h"
 
 namespace tf {
 namespace {
@@ -24,10 +25,7 @@ enum { kGate = 3, kPitch = 4, kVelocity = 5, kAftertouch = 6, kMono = 7, kRetrig
 
 float NoteValue(int n) { return static_cast<float>(n - 69) / 120.0f + 0.5f; }
 
-std::uint32_t Msg(int status, int d1, int d2) {
-    return static_cast<std::uint32_t>(status) | (static_cast<std::uint32_t>(d1) << 8) |
-           (static_cast<std::uint32_t>(d2) << 16);
-}
+using testing::Msg;
 
 class MidiToCvTest : public ::testing::Test {
 protected:

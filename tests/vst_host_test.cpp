@@ -311,13 +311,13 @@ TEST_F(VstHostFake, StartRefusesRatesAndBlocksOutOfRange) {
 // ---- Loading libraries ------------------------------------------------------
 
 TEST(VstHostLibrary, RefusesFilesThatAreNotPlugins) {
-    const std::string text_file = testing::TempDir() + "not_a_library.so";
+    const std::string text_file = ::testing::TempDir() + "not_a_library.so";
     std::ofstream(text_file) << "hello";
     struct Case {
         std::string path;
         const char* expected;
     } cases[] = {
-        {testing::TempDir() + "missing_plugin.so", "cannot load"},
+        {::testing::TempDir() + "missing_plugin.so", "cannot load"},
         {text_file, "cannot load"},
     };
     for (const auto& c : cases) {

@@ -93,7 +93,7 @@ TEST_F(ThirdPartyVst, BundleFolderLoadsTheLibraryInside) {
     if (!std::filesystem::is_directory(bundle)) GTEST_SKIP() << bundle << " is absent";
     auto effect = VstHost::load_library(bundle);
     EXPECT_EQ(effect->effect_name(), "ProM");
-    const std::string empty = testing::TempDir() + "empty_bundle.vst";
+    const std::string empty = ::testing::TempDir() + "empty_bundle.vst";
     std::filesystem::create_directories(empty);
     try {
         VstHost::load_library(empty);
@@ -108,8 +108,8 @@ TEST_F(ThirdPartyVst, RenderCommandPlaysAMidiFile) {
     MidiFileWriter w(480);
     w.add_message(480, 0x90, 60, 100);  // 0.5 s at the default tempo
     w.add_message(960, 0x80, 60, 0);
-    const std::string midi_path = testing::TempDir() + "thirdparty_note.mid";
-    const std::string wav_path = testing::TempDir() + "thirdparty_note.wav";
+    const std::string midi_path = ::testing::TempDir() + "thirdparty_note.mid";
+    const std::string wav_path = ::testing::TempDir() + "thirdparty_note.wav";
     {
         const auto bytes = w.bytes();
         FILE* f = std::fopen(midi_path.c_str(), "wb");
@@ -137,8 +137,8 @@ TEST_F(ThirdPartyVst, RenderCommandFeedsAnEffectFromAWav) {
         seed = seed * 1664525u + 1013904223u;
         in[0][i] = in[1][i] = (float(seed >> 8) / float(1 << 24) - 0.5f) * 0.5f;
     }
-    const std::string in_path = testing::TempDir() + "thirdparty_in.wav";
-    const std::string out_path = testing::TempDir() + "thirdparty_out.wav";
+    const std::string in_path = ::testing::TempDir() + "thirdparty_in.wav";
+    const std::string out_path = ::testing::TempDir() + "thirdparty_out.wav";
     save_wav_float32(in_path, in, 44100);
     const auto r = test::run_tool("render " + test::shell_quote(kEffect) + " --in " + test::shell_quote(in_path) +
                                   " -o " + test::shell_quote(out_path) + " --tail 1");

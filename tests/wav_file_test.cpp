@@ -208,7 +208,7 @@ TEST(WavFile, EveryTruncationIsReadOrRefusedWithoutHarm) {
 }
 
 TEST(WavFile, SaveAndLoadThroughTheFileSystem) {
-    const std::string path = testing::TempDir() + "wav_file_test.wav";
+    const std::string path = ::testing::TempDir() + "wav_file_test.wav";
     save_wav_float32(path, {{0.1f, 0.2f, 0.3f}}, 96000);
     const WavAudio a = load_wav_file(path);
     EXPECT_EQ(a.sample_rate, 96000);
@@ -220,7 +220,7 @@ TEST(WavFile, SaveAndLoadThroughTheFileSystem) {
     } catch (const WavFileError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
     }
-    EXPECT_THROW(save_wav_float32(testing::TempDir() + "no/such/dir/x.wav", {{0.0f}}, 44100), WavFileError);
+    EXPECT_THROW(save_wav_float32(::testing::TempDir() + "no/such/dir/x.wav", {{0.0f}}, 44100), WavFileError);
 }
 
 }  // namespace

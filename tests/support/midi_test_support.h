@@ -21,6 +21,12 @@ namespace tf::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A short MIDI message packed as the engine's queues carry it.
+inline std::uint32_t Msg(int status, int d1, int d2 = 0) {
+    return static_cast<std::uint32_t>(status) | static_cast<std::uint32_t>(d1) << 8 |
+           static_cast<std::uint32_t>(d2) << 16;
+}
+
 inline void append_be(Bytes& out, std::uint32_t v, int n) {
     for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }

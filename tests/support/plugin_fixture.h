@@ -15,6 +15,11 @@
 
 namespace tf::plugin_test {
 
+// A host that answers the version question and nothing else.
+inline intptr_t quiet_host(AEffect*, std::int32_t opcode, std::int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
 // What the plug-in asked of its host.
 struct HostLog {
     // Instances on several threads may call the host at once; the callback

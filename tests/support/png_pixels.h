@@ -23,6 +23,11 @@ struct PngPixels {
   const Rgba& at(int x, int y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
 };
 
+// The mean of a 0xRRGGBB pixel's three channels.
+inline int luminance(std::uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+}
+
 // The decoded image, or none with `error` set when the bytes are not a PNG.
 std::optional<PngPixels> decode_png(std::span<const unsigned char> bytes, std::string* error = nullptr);
 
