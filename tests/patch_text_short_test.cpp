@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "document/patch_text.h"
@@ -28,13 +28,7 @@ std::string patch(const std::string& body) {
     return "tessaform-patch 95610\nroot r Container {\n  no-pins\n" + body + "}\n";
 }
 
-bool lists_pins(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.compare(line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' '), 4, "pin ") == 0)
-            return true;
-    return false;
-}
+std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Equivalence {
     const char* what;
@@ -52,6 +46,11 @@ const Equivalence kEquivalences[] = {
      "module o \"Oscillator\" {\n pin \"Pitch\"\n pin \"Pulse Width\"\n pin \"Waveform\" value \"0\"\n"
      " pin \"Audio Out\"\n pin \"Sync\"\n pin \"Phase Mod\"\n pin \"Freq Scale\"\n pin \"PM Depth\"\n"
      " pin \"Smooth Peaks (Gibbs Effect)\"\n pin \"Sync X-Fade (Anti Alias)\"\n}\n"},
+    {"a list of numbers goes by its labels: MIDI channel 10 is the entry of value 9",
+     "module n \"Midi to CV\" {\n set Channel 10\n}\n",
+     "module n \"Midi to CV\" {\n pin \"MIDI In\"\n pin \"Channel\" value \"9\"\n pin \"Bend Range\"\n pin \"Gate\"\n"
+     " pin \"Pitch\"\n pin \"Velocity\"\n pin \"Aftertouch\"\n pin \"Mono Mode\"\n pin \"Retrigger\"\n"
+     " pin \"Portamento Time\"\n pin \"Mono Note Priority\"\n}\n"},
     {"labels match without regard to case; numbers are kept as written",
      "module o Oscillator\nset o.Waveform pulse\nset o.\"Pulse Width\" 2.50\n",
      "module o \"Oscillator\" {\n pin \"Pitch\"\n pin \"Pulse Width\" value \"2.50\"\n pin \"Waveform\" value \"4\"\n"
@@ -166,7 +165,7 @@ TEST(PatchTextShortForm, ShortExamplesEqualTheirFullText) {
         ASSERT_TRUE(fs::exists(example));
         ++seen;
         const std::string short_text = read_file(example);
-        EXPECT_FALSE(lists_pins(short_text));
+        EXPECT_LT(line_count(short_text) * 2, line_count(read_file(entry.path()))) << "not written short";
         const auto short_doc = compile_patch_text(short_text, example.parent_path().string());
         const auto full_doc = compile_patch_text(read_file(entry.path()), example.parent_path().string());
         EXPECT_EQ(dump_patch_text(*short_doc), dump_patch_text(*full_doc));
