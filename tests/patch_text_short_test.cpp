@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "document/patch_text.h"
 #include "document/tessaform_doc.h"
@@ -138,12 +139,21 @@ TEST(PatchTextShortForm, ErrorsNameTheLineAndWhatWouldFit) {
     }
 }
 
-// Every example, short or full, prints to text that compiles to the same
-// bytes and prints the same again.
-TEST(PatchTextShortForm, ExamplesRoundTripThroughDump) {
+// Every example and every seed of the patch text fuzz target, short or full,
+// prints to text that compiles to the same bytes and prints the same again.
+TEST(PatchTextShortForm, ExamplesAndFuzzSeedsRoundTripThroughDump) {
     int seen = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(TF_SOURCE_DIR) / "examples")) {
-        if (entry.path().extension() != ".txt") continue;
+    std::vector<fs::path> texts;
+    for (const auto& entry : fs::directory_iterator(fs::path(TF_SOURCE_DIR) / "examples"))
+        if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+    int short_seeds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TF_SOURCE_DIR) / "fuzz" / "seeds" / "patch_text_fuzz")) {
+        texts.push_back(entry.path());
+        if (read_file(entry.path()).find("\n    input ") != std::string::npos) ++short_seeds;
+    }
+    EXPECT_GT(short_seeds, 0) << "no fuzz seed is written short";
+    for (const fs::path& path : texts) {
+        const auto entry = fs::directory_entry(path);
         ++seen;
         SCOPED_TRACE(entry.path().string());
         const auto doc = compile_patch_text(read_file(entry.path()), entry.path().parent_path().string());
