@@ -704,8 +704,7 @@ private:
         for (const auto& w : wires_) {
             CPlug2* a = find(w.from, w.line);
             CPlug2* b = find(w.to, w.line);
-            const bool made_by_editor = w.from.container || w.to.container || completed_.count(a->owner) ||
-                                        completed_.count(b->owner);
+            const bool made_by_editor = completed_.count(a->owner) || completed_.count(b->owner);
             if (!made_by_editor) {
                 w.wire->from = a;
                 w.wire->to = b;

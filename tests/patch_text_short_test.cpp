@@ -95,6 +95,20 @@ TEST(PatchTextShortForm, CompilesToTheDocumentOfItsFullForm) {
     }
 }
 
+// In a container written in full, a name without a module is a pin of its
+// "IO Mod" too, and the wire is kept exactly as written (no spare grows).
+TEST(PatchTextShortForm, BareNamesInAFullContainerNameItsIOModPins) {
+    const std::string full = std::rbegin(kEquivalences)->full_body;
+    std::string bare = full;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"wire io.\"In\" -> a", "wire In -> a"},
+                                   {"-> io.\"Out\"", "-> Out"}}) {
+        const auto at = bare.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        bare.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(compile_patch_text(patch(bare))->write(), compile_patch_text(patch(full))->write());
+}
+
 struct Refusal {
     const char* body;
     int line;  // in the whole text: the body starts on line 4
