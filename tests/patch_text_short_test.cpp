@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,25 @@ TEST(PatchTextShortForm, ExamplesAndFuzzSeedsRoundTripThroughDump) {
         EXPECT_EQ(dump_patch_text(*again), dumped);
     }
     EXPECT_GT(seen, 0);
+}
+
+// The short-form example of docs/patch-text.md compiles, and its synth has
+// what the text promises: a MIDI input and two outputs on its "IO Mod".
+TEST(PatchTextShortForm, DocumentedExampleCompiles) {
+    const std::string doc = read_file(fs::path(TF_SOURCE_DIR) / "docs" / "patch-text.md");
+    const auto section = doc.find("## Short form");
+    ASSERT_NE(section, std::string::npos);
+    const auto start = doc.find("```\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = doc.find("```", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    std::string printed;  // blanks and line ends as single blanks
+    for (char c : dump_patch_text(*compile_patch_text(doc.substr(start + 4, end - start - 4))))
+        if (!std::isspace(static_cast<unsigned char>(c))) printed += c;
+        else if (!printed.empty() && printed.back() != ' ') printed += ' ';
+    for (const char* expected : {"name \"MIDI In\" direction out type midi", "name \"Left\" direction in",
+                                 "name \"Right\" direction in"})
+        EXPECT_NE(printed.find(expected), std::string::npos) << expected << "\n" << printed;
 }
 
 // The examples written short were written in full before; both texts must
