@@ -249,7 +249,10 @@ private:
     std::unique_ptr<T> new_object(const TextStatement& st) {
         const std::string& type = st.word(2);
         Module_Info* entry = module_registry::instance().lookup(type);
-        if (!entry) throw PatchTextError(st.line, "unknown module type '" + type + "';" + did_you_mean(nearest_type_names(type)));
+        if (!entry) {
+            const std::string hint = did_you_mean(nearest_type_names(type));
+            throw PatchTextError(st.line, "unknown module type '" + type + "'" + (hint.empty() ? "" : ";" + hint));
+        }
         std::unique_ptr<CDocOb> made;
         const bool own_class = std::any_of(st.children.begin(), st.children.end(),
                                            [](const TextStatement& s) { return s.word(0) == "class"; });

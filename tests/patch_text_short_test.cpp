@@ -118,6 +118,8 @@ struct Refusal {
 
 const Refusal kRefusals[] = {
     {"module o Oscilator\n", 4, "unknown module type 'Oscilator'; did you mean 'Oscillator'?"},
+    {"module o oscillator\n", 4, "unknown module type 'oscillator'; did you mean 'Oscillator'?"},
+    {"module x Xyzzyplugh\n", 4, "unknown module type 'Xyzzyplugh'"},
     {"module o \"Float Adder\"\n\nwire o.Ot -> o.In\n", 6,
      "o has no pin named 'Ot'; its pins: \"Out\", \"In\""},
     {"module a \"Float Adder\"\nmodule b \"Float Adder\"\nwire a.Out -> b.Out\n", 6,
