@@ -6,16 +6,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <type_traits>
 
 #include "document/container.h"
 #include "document/control.h"
 #include "document/line.h"
+#include "document/module_factory.h"
 #include "document/module_registry.h"
 #include "document/panel_box.h"
 #include "document/patch_text.h"
 #include "document/patch_text_files.h"
 #include "document/patch_text_names.h"
 #include "document/patch_text_sequencer.h"
+#include "document/patch_text_short.h"
 #include "document/pattern_sequencer.h"
 #include "document/plug.h"
 #include "document/portal.h"
@@ -23,6 +27,7 @@
 #include "document/tab_box.h"
 #include "document/tessaform_doc.h"
 #include "document/text_tree.h"
+#include "document/wiring.h"
 
 namespace tf {
 
@@ -70,12 +75,26 @@ std::unique_ptr<T> make_object(const std::string& class_name, int line) {
     return std::unique_ptr<T>(typed);
 }
 
-// A reference to a pin that is resolved once every object exists.
+// A reference to a pin that is resolved once every object exists. Without a
+// module it names an input or output of `container` (a pin of its "IO Mod").
 struct PinRef {
     std::string module;
     std::string pin;  // a name, or "@N" for a position
     bool by_position = false;
+    const CContainer* container = nullptr;
 };
+
+// A block that lists pins (or says it has none) holds the object exactly as
+// stored; one that does not is completed as the editor makes a new object.
+bool lists_pins(const TextStatement& block) {
+    return std::any_of(block.children.begin(), block.children.end(), [](const TextStatement& s) {
+        return s.word(0) == "pin" || s.word(0) == "no-pins";
+    });
+}
+
+bool is_io_module(const CDocOb& object) {
+    return object.module_type() && (object.module_type()->flags & MI_IO_MODULE);
+}
 
 class Compiler {
 public:
@@ -103,12 +122,7 @@ public:
                 doc->embedded_files.push_back(read_embedded_file(st, file_folder_));
             } else if (key == "root") {
                 if (saw_root) throw PatchTextError(st.line, "a second root");
-                expect_size(st, 3);
-                auto root = make_object<CContainer>(class_of(st, "CContainer"), st.line);
-                root->set_type(st.word(2));
-                register_id(st, *root);
-                container_body(st, *root);
-                doc->set_root(std::move(root));
+                doc->set_root(make_container(st, nullptr));
                 saw_root = true;
             } else {
                 throw PatchTextError(st.line, "unknown statement '" + key + "'");
@@ -204,10 +218,139 @@ private:
             read_sequencer_block(st, *seq);
         } else if (key == "pin") {
             pin(st, m);
+        } else if (key == "set") {
+            setting(st, m);
+        } else if (key == "no-pins") {
+            expect_size(st, 1);  // the block is exact: no pins are made for it
         } else {
             return false;
         }
         return true;
+    }
+
+    // `set PIN VALUE` names a pin of the object whose block it is in,
+    // `set MODULE.PIN VALUE` one of any module. Applied once every pin exists.
+    void setting(const TextStatement& st, CUG& owner) {
+        static const char* const usage = "expected: set PIN VALUE or set MODULE.PIN VALUE";
+        if (st.size() < 3) throw PatchTextError(st.line, usage);
+        PendingSet set{&owner, {}, {}, st.line};
+        std::size_t i = 2;
+        if (st.tokens[1].quoted || st.word(1).find('.') == std::string::npos) set.ref.pin = st.word(1);
+        else i = pin_ref(st, 1, set.ref, nullptr);
+        if (i + 1 != st.size()) throw PatchTextError(st.line, usage);
+        set.value = st.word(i);
+        sets_.push_back(std::move(set));
+    }
+
+    // The object a block without pin lines stands for, made as the editor
+    // makes a new one of the type: its class, its declared pins, and for a
+    // container its "IO Mod". A `class` line picks another class.
+    template <class T>
+    std::unique_ptr<T> new_object(const TextStatement& st) {
+        const std::string& type = st.word(2);
+        Module_Info* entry = module_registry::instance().lookup(type);
+        if (!entry) {
+            const std::string hint = did_you_mean(nearest_type_names(type));
+            throw PatchTextError(st.line, "unknown module type '" + type + "'" + (hint.empty() ? "" : ";" + hint));
+        }
+        std::unique_ptr<CDocOb> made;
+        const bool own_class = std::any_of(st.children.begin(), st.children.end(),
+                                           [](const TextStatement& s) { return s.word(0) == "class"; });
+        if (own_class) {
+            auto m = make_object<CUG>(class_of(st, "CUG"), st.line);
+            m->set_type(type);
+            const auto& list = entry->declarations;
+            for (std::size_t i = 0; i < list.size(); ++i) create_pin(*m, static_cast<int>(i), list[i]);
+            m->open(false);
+            made = std::move(m);
+        } else {
+            made = create_document_object(type);
+        }
+        auto* typed = dynamic_cast<T*>(made.get());
+        if (!typed) {
+            if (std::is_same_v<T, CContainer>) throw PatchTextError(st.line, "type '" + type + "' is not a container; use 'module'");
+            throw PatchTextError(st.line, "type '" + type + "' cannot be made as a module here");
+        }
+        made.release();
+        return std::unique_ptr<T>(typed);
+    }
+
+    std::unique_ptr<CContainer> make_container(const TextStatement& st, CContainer* parent) {
+        expect_size(st, 3);
+        const bool complete = !lists_pins(st);
+        std::unique_ptr<CContainer> c;
+        if (complete) {
+            c = new_object<CContainer>(st);
+        } else {
+            c = make_object<CContainer>(class_of(st, "CContainer"), st.line);
+            c->set_type(st.word(2));
+        }
+        register_id(st, *c);
+        if (parent) c->set_parent(parent);
+        std::unique_ptr<CDocOb> io;
+        if (complete) {
+            completed_.insert(c.get());
+            if (CUG* made = find_or_create_io_module(*c)) {
+                completed_.insert(made);
+                io_of_[c.get()] = made;
+                io = c->remove_child(made);
+            }
+        }
+        container_body(st, *c);
+        if (io) {
+            // Made with the container, the "IO Mod" has every child added
+            // later before it; wires stay last.
+            auto at = c->children.end();
+            while (at != c->children.begin() && dynamic_cast<const CLine2*>(std::prev(at)->get())) --at;
+            c->children.insert(at, std::move(io));
+        }
+        return c;
+    }
+
+    std::unique_ptr<CUG> make_module(const TextStatement& st, CContainer& parent) {
+        expect_size(st, 3);
+        std::unique_ptr<CUG> m;
+        if (lists_pins(st)) {
+            m = make_object<CUG>(class_of(st, "CUG"), st.line);
+            m->set_type(st.word(2));
+        } else {
+            m = new_object<CUG>(st);
+            if (io_of_.count(&parent) && is_io_module(*m))
+                throw PatchTextError(st.line, "this container's IO Mod is made for it: declare its pins with 'input' and 'output'");
+            completed_.insert(m.get());
+        }
+        if (dynamic_cast<CContainer*>(m.get())) throw PatchTextError(st.line, "use 'container' for containers");
+        register_id(st, *m);
+        m->set_parent(&parent);
+        for (const auto& s : st.children)
+            if (s.word(0) != "class" && !module_setting(s, *m))
+                throw PatchTextError(s.line, "unknown module setting '" + s.word(0) + "'");
+        return m;
+    }
+
+    // `input [TYPE] NAME` / `output [TYPE] NAME`: a pin of the container's
+    // "IO Mod" opened as wiring its spare pin would open it.
+    void edge(const TextStatement& st, CContainer& c) {
+        const bool input = st.word(0) == "input";
+        auto it = io_of_.find(&c);
+        if (it == io_of_.end())
+            throw PatchTextError(st.line, "'" + st.word(0) + "' needs a container without pin lines (its IO Mod is then made for it)");
+        if (st.size() != 2 && st.size() != 3) throw PatchTextError(st.line, "expected: " + st.word(0) + " [TYPE] NAME");
+        int type = PT_AUDIO;
+        if (st.size() == 3) {
+            auto t = data_type_from_word(st.word(1));
+            if (!t) throw PatchTextError(st.line, "unknown type '" + st.word(1) + "' (audio, midi, float, double, enum, text, bool)");
+            type = *t;
+        }
+        const std::string& name = st.word(st.size() - 1);
+        if (name.empty()) throw PatchTextError(st.line, "an input or output needs a name");
+        CUG& io = *it->second;
+        for (const auto& p : io.pins)
+            if (p->name() == name) throw PatchTextError(st.line, "the container has a pin named '" + name + "' already");
+        CPlugIO2* opened = open_container_edge(io, input, type, name);
+        if (!opened) throw PatchTextError(st.line, "the container's IO Mod has no spare pin");
+        opened_edges_.insert(opened);
+        if (opened->partner) opened_edges_.insert(opened->partner);
     }
 
     // The class statement must come first in a block: it decides what is made.
@@ -244,6 +387,8 @@ private:
             } else if (key == "spare-pin") {
                 expect_size(st, 2);
                 c.spare_pin_flag = to_int(st, 1) != 0;
+            } else if (key == "input" || key == "output") {
+                edge(st, c);
             } else {
                 child(st, c);
             }
@@ -254,24 +399,9 @@ private:
         const std::string& key = st.word(0);
         std::unique_ptr<CDocOb> object;
         if (key == "container") {
-            expect_size(st, 3);
-            auto c = make_object<CContainer>(class_of(st, "CContainer"), st.line);
-            c->set_type(st.word(2));
-            register_id(st, *c);
-            c->set_parent(&parent);
-            container_body(st, *c);
-            object = std::move(c);
+            object = make_container(st, &parent);
         } else if (key == "module") {
-            expect_size(st, 3);
-            auto m = make_object<CUG>(class_of(st, "CUG"), st.line);
-            if (dynamic_cast<CContainer*>(m.get())) throw PatchTextError(st.line, "use 'container' for containers");
-            m->set_type(st.word(2));
-            register_id(st, *m);
-            m->set_parent(&parent);
-            for (const auto& s : st.children)
-                if (s.word(0) != "class" && !module_setting(s, *m))
-                    throw PatchTextError(s.line, "unknown module setting '" + s.word(0) + "'");
-            object = std::move(m);
+            object = make_module(st, parent);
         } else if (key == "wire") {
             object = wire(st, parent);
         } else if (key == "panel-group") {
@@ -343,9 +473,16 @@ private:
     }
 
     // Reads a pin reference starting at token i; returns the index after it.
-    static std::size_t pin_ref(const TextStatement& st, std::size_t i, PinRef& ref) {
+    // Given `edges`, a name without a module (`Left`, "MIDI In") names an
+    // input or output of that container.
+    static std::size_t pin_ref(const TextStatement& st, std::size_t i, PinRef& ref, const CContainer* edges) {
         const std::string& w = st.word(i);
         auto dot = w.find('.');
+        if (edges && (st.tokens[i].quoted || dot == std::string::npos)) {
+            ref.pin = w;
+            ref.container = edges;
+            return i + 1;
+        }
         if (dot == std::string::npos) throw PatchTextError(st.line, "a pin reference is MODULE.PIN: '" + w + "'");
         ref.module = w.substr(0, dot);
         std::string rest = w.substr(dot + 1);
@@ -364,11 +501,11 @@ private:
         return i + 1;
     }
 
-    std::unique_ptr<CLine2> wire(const TextStatement& st, CContainer&) {
+    std::unique_ptr<CLine2> wire(const TextStatement& st, CContainer& parent) {
         PinRef from, to;
-        std::size_t i = pin_ref(st, 1, from);
+        std::size_t i = pin_ref(st, 1, from, &parent);
         if (st.word(i) != "->") throw PatchTextError(st.line, "expected '->'");
-        i = pin_ref(st, i + 1, to);
+        i = pin_ref(st, i + 1, to, &parent);
         if (i != st.size()) throw PatchTextError(st.line, "unexpected words after the wire");
         auto w = make_object<CLine2>("CLine2", st.line);
         w->set_type(std::string(DEFAULT_WIRE_TYPE));
@@ -411,7 +548,13 @@ private:
                         index = static_cast<int>(i);
                         found = true;
                     }
-            if (!found) throw PatchTextError(st.line, "type '" + m.type_name() + "' declares no pin '" + id.text + "'");
+            if (!found) {
+                std::string names;
+                if (type)
+                    for (const auto& d : type->declarations) names += (names.empty() ? "" : ", ") + ("\"" + d.name + "\"");
+                throw PatchTextError(st.line, "type '" + m.type_name() + "' declares no pin '" + id.text + "'" +
+                                                  (names.empty() ? std::string() : "; its pins: " + names));
+            }
         }
         const InterfaceObject* d =
             type && index >= 0 && index < static_cast<int>(type->declarations.size())
@@ -474,7 +617,7 @@ private:
         } else if (k == "partner") {
             if (!io) throw PatchTextError(s.line, "only container-edge pins have a partner");
             PinRef ref;
-            if (pin_ref(s, 1, ref) != s.size()) throw PatchTextError(s.line, "unexpected words after the partner");
+            if (pin_ref(s, 1, ref, nullptr) != s.size()) throw PatchTextError(s.line, "unexpected words after the partner");
             partners_.push_back({io, ref, s.line});
         } else if (k == "feature" || k == "flags" || k == "extra") {
             if (!f) throw PatchTextError(s.line, "only feature pins have '" + k + "'");
@@ -489,9 +632,25 @@ private:
     }
 
     CPlug2* find(const PinRef& ref, int line) const {
+        if (ref.container) {
+            const auto& list = ref.container->children;
+            auto io = std::find_if(list.begin(), list.end(), [](const auto& c) { return is_io_module(*c); });
+            const CUG* m = io == list.end() ? nullptr : dynamic_cast<const CUG*>(io->get());
+            if (!m) throw PatchTextError(line, "'" + ref.pin + "' names an input or output, but this container has no IO Mod");
+            return find_on(*m, "the container", ref, line);
+        }
         auto it = ids_.find(ref.module);
         if (it == ids_.end()) throw PatchTextError(line, "no module with ID '" + ref.module + "'");
-        const CUG& m = *it->second;
+        return find_on(*it->second, ref.module, ref, line);
+    }
+
+    std::string id_of(const CUG& m) const {
+        for (const auto& [id, module] : ids_)
+            if (module == &m) return id;
+        return "'" + m.type_name() + "'";
+    }
+
+    static CPlug2* find_on(const CUG& m, const std::string& label, const PinRef& ref, int line) {
         if (ref.by_position) {
             std::size_t pos = 0;
             try {
@@ -499,16 +658,20 @@ private:
             } catch (...) {
                 throw PatchTextError(line, "bad pin position '@" + ref.pin + "'");
             }
-            if (pos >= m.pins.size()) throw PatchTextError(line, ref.module + " has no pin @" + ref.pin);
+            if (pos >= m.pins.size()) throw PatchTextError(line, label + " has no pin @" + ref.pin);
             return m.pins[pos].get();
         }
         CPlug2* found = nullptr;
         for (const auto& p : m.pins)
             if (p->name() == ref.pin) {
-                if (found) throw PatchTextError(line, ref.module + " has several pins named '" + ref.pin + "'; use @N");
+                if (found) throw PatchTextError(line, label + " has several pins named '" + ref.pin + "'; use @N");
                 found = p.get();
             }
-        if (!found) throw PatchTextError(line, ref.module + " has no pin named '" + ref.pin + "'");
+        // A container's own edge pins go by the names of their partners inside.
+        for (const auto& p : m.pins)
+            if (auto* io = dynamic_cast<const CPlugIO2*>(p.get()); !found && io && io->partner && io->partner->name() == ref.pin)
+                found = p.get();
+        if (!found) throw PatchTextError(line, label + " has no pin named '" + ref.pin + "'; its pins: " + pin_names(m));
         return found;
     }
 
@@ -532,13 +695,44 @@ private:
             if (!io) throw PatchTextError(p.line, "a partner must be a container-edge pin");
             p.pin->partner = io;
         }
+        for (const auto& s : sets_) {
+            CPlug2* pin = s.ref.module.empty() ? find_on(*s.owner, id_of(*s.owner), s.ref, s.line) : find(s.ref, s.line);
+            auto value = setting_value(*pin, s.value);
+            if (!value)
+                throw PatchTextError(s.line, "'" + s.value + "' is not an entry of the list of '" + pin->name() +
+                                                 "': " + list_labels(*pin));
+            pin->value_text = *value;
+        }
         // Each pin lists its wires in the order the text lists the wires.
         for (const auto& w : wires_) {
-            w.wire->from = find(w.from, w.line);
-            w.wire->to = find(w.to, w.line);
-            w.wire->from->connections.push_back(w.wire);
-            w.wire->to->connections.push_back(w.wire);
+            CPlug2* a = find(w.from, w.line);
+            CPlug2* b = find(w.to, w.line);
+            const bool made_by_editor = completed_.count(a->owner) || completed_.count(b->owner);
+            if (!made_by_editor) {
+                w.wire->from = a;
+                w.wire->to = b;
+                a->connections.push_back(w.wire);
+                b->connections.push_back(w.wire);
+                continue;
+            }
+            // A wire on an object the text leaves to the editor follows the
+            // editor's rules: refused as it refuses, turned to run from the
+            // output, and attached with what attaching does.
+            std::string message;
+            if (!can_connect(*a, *b, message))
+                throw PatchTextError(w.line, message.empty() ? "a pin cannot be wired to itself" : message);
+            const bool a_first = a->direction() != DR_IN && b->direction() != DR_OUT;
+            w.wire->from = a_first ? a : b;
+            w.wire->to = a_first ? b : a;
+            attach(*w.wire->from, *w.wire);
+            attach(*w.wire->to, *w.wire);
         }
+    }
+
+    // An input or output opened by its line has grown its spares already.
+    void attach(CPlug2& pin, CLine2& wire) {
+        if (opened_edges_.count(&pin)) pin.connections.push_back(&wire);
+        else attach_wire(pin, wire);
     }
 
     struct PendingWire {
@@ -549,6 +743,12 @@ private:
     struct PendingPartner {
         CPlugIO2* pin;
         PinRef ref;
+        int line;
+    };
+    struct PendingSet {
+        CUG* owner;
+        PinRef ref;  // without a module: a pin of the owner
+        std::string value;
         int line;
     };
     struct PendingPage {
@@ -563,6 +763,12 @@ private:
     std::vector<PendingPage> pages_;
     std::vector<PendingWire> wires_;
     std::vector<PendingPartner> partners_;
+    std::vector<PendingSet> sets_;
+    // Objects the text leaves to the editor, the "IO Mod" made for each such
+    // container, and the edge pins opened by `input` and `output`.
+    std::set<const CDocOb*> completed_;
+    std::map<const CContainer*, CUG*> io_of_;
+    std::set<const CPlug2*> opened_edges_;
 };
 
 }  // namespace

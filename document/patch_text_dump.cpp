@@ -211,8 +211,11 @@ private:
         if (auto* seq = dynamic_cast<const CPattSeq*>(&m)) add_sequencer_block(b, *seq);
     }
 
+    // A block without pin lines is completed by compile as a new object;
+    // one for a module that has no pins says so.
     void pins(const CUG& m, std::vector<TextStatement>& b) {
         for (const auto& pin : m.pins) b.push_back(pin_statement(*pin));
+        if (m.pins.empty()) b.push_back(statement({word("no-pins")}));
     }
 
     TextStatement pin_statement(const CPlug2& pin) {

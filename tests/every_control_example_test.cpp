@@ -46,9 +46,10 @@ std::string example_text(const std::string& polyphony = "8") {
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    const std::string voices = "pin \"Polyphony\" value \"8\"";
+    const std::string voices = "set Polyphony 8";
     const std::size_t at = text.find(voices);
-    if (at != std::string::npos) text.replace(at, voices.size(), "pin \"Polyphony\" value \"" + polyphony + "\"");
+    EXPECT_NE(at, std::string::npos) << "the example no longer sets its voices with: " << voices;
+    if (at != std::string::npos) text.replace(at, voices.size(), "set Polyphony " + polyphony);
     return text;
 }
 

@@ -103,8 +103,11 @@ TEST(SamplerExample, ARealWaveFileFromDebianPlaysFromThePlugIn) {
 
     TempFolder folder;
     std::string text = read_text(fs::path(TF_SOURCE_DIR) / "examples" / "sampler.txt");
-    text.replace(text.find("file \"samples/pluck.wav\""), 24, "file \"" + sound.string() + "\"");
-    text.replace(text.find("value \"pluck\""), 13, "value \"front_center\"");  // any case finds it
+    const std::string file_line = "file \"samples/pluck.wav\"", file_name = "set \"File Name\" pluck";
+    ASSERT_NE(text.find(file_line), std::string::npos);
+    ASSERT_NE(text.find(file_name), std::string::npos);
+    text.replace(text.find(file_line), file_line.size(), "file \"" + sound.string() + "\"");
+    text.replace(text.find(file_name), file_name.size(), "set \"File Name\" front_center");  // any case finds it
     // One A 440 (5 V, the file's own pitch) held past the file's end.
     const WavAudio out = render_alone(folder, text, folder.path(), notes_file({{69, 0.0, 2.0}}), "2.2");
     ASSERT_EQ(out.sample_rate, 44100.0);
