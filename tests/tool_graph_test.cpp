@@ -184,9 +184,9 @@ struct DotGraph {
     explicit DotGraph(const std::string& text) {
         static const std::regex cluster_start(R"(^\s*subgraph (cluster_\w+) \{$)");
         static const std::regex setting(R"re(^\s*(label|class)="(.*)";$)re");
-        static const std::regex node(R"re(^\s*(m\d+) \[label="(.*?[^\\])"(.*)\];$)re");
+        static const std::regex node(R"re(^\s*(m\d+(?:_in|_out)?) \[label="(.*?[^\\])"(.*)\];$)re");
         static const std::regex port(R"(<(p\d+)> ([^|}]*))");
-        static const std::regex edge(R"re(^\s*(m\d+):(p\d+) -> (m\d+):(p\d+) \[class="(\w+)", (.*)\];$)re");
+        static const std::regex edge(R"re(^\s*(m\d+(?:_in|_out)?):(p\d+) -> (m\d+(?:_in|_out)?):(p\d+) \[class="(\w+)", (.*)\];$)re");
         std::vector<std::string> open;
         std::istringstream in(text);
         std::smatch m;
@@ -282,13 +282,14 @@ TEST_F(ToolGraph, WiresJoinPinPortsAcrossContainerEdgesAndShowWhatTheyCarry) {
         kinds[graph.describe(e.from, e.from_port) + " -> " + graph.describe(e.to, e.to_port)] = e.klass;
         look[e.klass] = e.attributes;
     }
-    // A wire to a container's edge meets the pin it is paired with inside.
+    // A wire to a container's edge meets the pin it is paired with inside,
+    // on the node where the container's signals enter or the one where they leave.
     const std::map<std::string, std::string> expected = {
-        {"IO Mod.MIDI In -> IO Mod.MIDI In", "midi"},  // Main's edge to Voice's edge
-        {"IO Mod.MIDI In -> Notes.MIDI In", "midi"},
+        {"Main inputs.MIDI In -> Voice inputs.MIDI In", "midi"},
+        {"Voice inputs.MIDI In -> Notes.MIDI In", "midi"},
         {"Notes.Pitch -> Osc.Pitch", "audio"},
-        {"Osc.Audio Out -> IO Mod.Sound", "audio"},
-        {"IO Mod.Sound -> IO Mod.Left", "audio"},
+        {"Osc.Audio Out -> Voice outputs.Sound", "audio"},
+        {"Voice outputs.Sound -> Main outputs.Left", "audio"},
         {"Shape.List Out -> Osc.Waveform", "control"},
         {"First.Out -> Second.In", "audio"},
     };
@@ -329,22 +330,28 @@ TEST_F(ToolGraph, DotDrawsAnSvgOfThePatchAndOfEveryExample) {
     for (const auto& entry : std::filesystem::directory_iterator(TF_SOURCE_DIR "/examples"))
         if (entry.path().extension() == ".txt") patches.push_back(entry.path().string());
     ASSERT_GT(patches.size(), 5u);
-    for (const std::string& input : patches) {
-        SCOPED_TRACE(input);
-        const std::string svg = folder.file("graph.svg");
-        std::filesystem::remove(svg);
-        const auto r = run_tool("graph " + shell_quote(input) + " -o " + shell_quote(svg));
+    std::string svgs;
+    for (std::size_t k = 0; k < patches.size(); ++k) {
+        SCOPED_TRACE(patches[k]);
+        const std::string svg = folder.file("graph" + std::to_string(k) + ".svg");
+        const auto r = run_tool("graph " + shell_quote(patches[k]) + " -o " + shell_quote(svg));
         ASSERT_EQ(r.exit_code, 0) << r.output;
-        const auto parsed = run_command("python3 -c 'import sys, xml.etree.ElementTree as E; "
-                                        "r = E.parse(sys.argv[1]).getroot(); print(r.tag)' " +
-                                        shell_quote(svg));
-        EXPECT_EQ(parsed.exit_code, 0) << parsed.output;
-        EXPECT_NE(parsed.output.find("svg"), std::string::npos) << parsed.output;
         EXPECT_FALSE(std::filesystem::exists(svg + ".partial.dot"));
+        svgs += " " + shell_quote(svg);
     }
-    std::ifstream in(folder.file("graph.svg"));
-    const std::string last((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(last.find("class=\"edge"), std::string::npos);
+    // One reader for every file: each must be well-formed XML with an <svg> root.
+    const auto parsed = run_command("python3 -c 'import sys, xml.etree.ElementTree as E\n"
+                                    "for f in sys.argv[1:]: print(E.parse(f).getroot().tag.endswith(\"svg\"))' " +
+                                    svgs);
+    std::string every_one_svg;
+    for (std::size_t k = 0; k < patches.size(); ++k) every_one_svg += "True\n";
+    EXPECT_EQ(parsed.exit_code, 0) << parsed.output;
+    EXPECT_EQ(parsed.output, every_one_svg);
+    // The wires keep their kind in the drawing.
+    std::ifstream in(folder.file("graph0.svg"));
+    const std::string first((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(first.find("class=\"edge midi\""), std::string::npos);
+    EXPECT_NE(first.find("Voice (polyphonic, 4 voices)"), std::string::npos);
 }
 
 TEST_F(ToolGraph, ErrorsSayWhatIsWrong) {

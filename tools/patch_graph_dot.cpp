@@ -157,6 +157,19 @@ private:
         return it->second;
     }
 
+    // A container's edge module takes the container's inputs in through its
+    // outputs and gives its outputs out through its inputs; it is drawn as two
+    // nodes, one where the signals enter and one where they leave, so that
+    // the graph still runs from left to right.
+    static bool is_edge_module(const CUG& module) {
+        return module.module_type() && (module.module_type()->flags & MI_IO_MODULE);
+    }
+    std::string node_of(const End& end) {
+        const std::string& id = id_of(end.node);
+        if (!is_edge_module(*end.node)) return id;
+        return id + (end.pin->direction() == DR_OUT ? "_in" : "_out");
+    }
+
     std::string port_of(const CPlug2* pin) const {
         const CUG& owner = *pin->owner;
         for (std::size_t i = 0; i < owner.pins.size(); ++i)
@@ -180,7 +193,21 @@ private:
         return fields;
     }
 
+    void write_edge_module(const CUG& module, const std::string& indent) {
+        const CContainer* container = module.parent();
+        const std::string name = container ? display_name(*container) : display_name(module);
+        const std::string inputs = pin_fields(module, true), outputs = pin_fields(module, false);
+        const std::string& id = id_of(&module);
+        if (!inputs.empty())
+            out_ << indent << id << "_in [label=\"{" << record_text(name) << " inputs|{" << inputs
+                 << "}}\", style=rounded];\n";
+        if (!outputs.empty())
+            out_ << indent << id << "_out [label=\"{{" << outputs << "}|" << record_text(name)
+                 << " outputs}\", style=rounded];\n";
+    }
+
     void write_module(const CUG& module, const std::string& indent) {
+        if (is_edge_module(module)) return write_edge_module(module, indent);
         std::string heading = record_text(display_name(module));
         if (module.title != module.type_name() && !module.title.empty()) heading += "\\n" + record_text(module.type_name());
         if (module.is_disabled()) heading += "\\n(disabled)";
@@ -232,7 +259,7 @@ private:
     }
 
     void write_wire(const Wire& wire) {
-        out_ << "  " << id_of(wire.from.node) << ":" << port_of(wire.from.pin) << " -> " << id_of(wire.to.node) << ":"
+        out_ << "  " << node_of(wire.from) << ":" << port_of(wire.from.pin) << " -> " << node_of(wire.to) << ":"
              << port_of(wire.to.pin) << " [class=\"" << wire_kind(wire.data_type) << "\", "
              << wire_style(wire.data_type) << "];\n";
     }
