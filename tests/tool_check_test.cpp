@@ -128,6 +128,9 @@ TEST_F(ToolCheck, ArchivesAndBundledPluginsAreCheckedLikePatchText) {
 
 TEST_F(ToolCheck, BadArgumentsAndUnreadablePatchesFailWithAReason) {
     const std::string missing = folder.file("missing.txt");
+    // A plug-in runtime that carries no patch and has no data file beside it.
+    const std::string empty = folder.file("Empty.so");
+    std::filesystem::copy_file(TF_PLUGIN_RUNTIME_PATH, empty);
     const struct {
         std::string arguments;
         int exit_code;
@@ -136,6 +139,7 @@ TEST_F(ToolCheck, BadArgumentsAndUnreadablePatchesFailWithAReason) {
         {"check", 2, "usage: tessaform check"},
         {"check a.txt b.txt", 2, "usage: tessaform check"},
         {"check " + shell_quote(missing), 1, "missing.txt"},
+        {"check " + shell_quote(empty), 1, "Empty: Can't find plugin data file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -27,8 +27,9 @@ void print_usage(FILE* out) {
                  "                   -o then names the file only (default: the patch's name)\n"
                  "  --force          with --install, replace a different file of that name\n"
                  "  --about FILE     a text file the panel shows under \"About...\"\n"
-                 "  --runtime LIB    the plug-in runtime library (default: libtessaform_plugin.so\n"
-                 "                   beside this tool, or $TESSAFORM_PLUGIN_RUNTIME)\n");
+                 "  --runtime LIB    the plug-in runtime library (default: $TESSAFORM_PLUGIN_RUNTIME,\n"
+                 "                   else libtessaform_plugin.so beside this tool or, installed,\n"
+                 "                   in lib/tessaform/ beside its bin/)\n");
 }
 
 // Bundles into the user's plug-in folder: made beside the target under a name

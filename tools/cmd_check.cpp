@@ -85,13 +85,18 @@ int run_check(int argc, char** argv) {
     const std::string input = argv[1];
     MessageCapture messages;
     bool running = false;
+    std::string failure;
     try {
         running = load_and_start(input);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessaform check: %s: %s\n", input.c_str(), e.what());
+        failure = e.what();
+    }
+    // The messages as the user would see them, word for word.
+    for (const std::string& text : messages.messages()) std::fprintf(stderr, "%s\n", text.c_str());
+    if (!failure.empty()) {
+        std::fprintf(stderr, "tessaform check: %s: %s\n", input.c_str(), failure.c_str());
         return 1;
     }
-    for (const std::string& text : messages.messages()) std::fprintf(stderr, "%s\n", text.c_str());
     if (!running && messages.empty())
         std::fprintf(stderr, "tessaform check: %s: the sound engine did not start\n", input.c_str());
     if (!running || !messages.empty()) return 1;
