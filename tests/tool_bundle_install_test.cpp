@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <string>
 
+#include "host/plugin_library.h"
 #include "tests/support/plugin_patches.h"
 #include "tests/support/tool_runner.h"
 
@@ -19,6 +22,13 @@ using test::shell_quote;
 
 const std::string kAdders = TF_SOURCE_DIR "/examples/two-adders.txt";
 const std::string kEcho = TF_SOURCE_DIR "/examples/stereo-echo.txt";
+
+// Where a plug-in goes and what may replace it does not depend on the
+// runtime it is made of: most cases bundle into a small library (zlib's),
+// as the sanitizer build's runtime is some 160 MB and each bundle copies it.
+std::string small_runtime() {
+    return "--runtime " + shell_quote(library_path_of(reinterpret_cast<const void*>(&zlibVersion)));
+}
 
 class ToolBundleInstall : public ::testing::Test {
 protected:
@@ -38,17 +48,19 @@ TEST_F(ToolBundleInstall, ThePluginGoesIntoTheFirstFolderHostsSearch) {
         const char* what;
         std::string variables;
         std::string expected_folder;
+        std::string runtime;
     } cases[] = {
-        {"no variable: ~/.vst", "", home() + "/.vst"},
-        {"VST_PATH's first folder", "VST_PATH=" + shell_quote(a + ":" + b), a},
-        {"empty entries are skipped", "VST_PATH=" + shell_quote("::" + b), b},
-        {"LXVST_PATH before VST_PATH", "LXVST_PATH=" + shell_quote(c) + " VST_PATH=" + shell_quote(a), c},
-        {"an empty LXVST_PATH names nothing", "LXVST_PATH= VST_PATH=" + shell_quote(b), b},
+        {"no variable: ~/.vst", "", home() + "/.vst", ""},  // the real runtime
+        {"VST_PATH's first folder", "VST_PATH=" + shell_quote(a + ":" + b), a, small_runtime()},
+        {"empty entries are skipped", "VST_PATH=" + shell_quote("::" + b), b, small_runtime()},
+        {"LXVST_PATH before VST_PATH", "LXVST_PATH=" + shell_quote(c) + " VST_PATH=" + shell_quote(a), c,
+         small_runtime()},
+        {"an empty LXVST_PATH names nothing", "LXVST_PATH= VST_PATH=" + shell_quote(b), b, small_runtime()},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         std::filesystem::remove_all(k.expected_folder);
-        const auto r = run(k.variables, "bundle " + shell_quote(kAdders) + " --install");
+        const auto r = run(k.variables, "bundle " + shell_quote(kAdders) + " --install " + k.runtime);
         ASSERT_EQ(r.exit_code, 0) << r.output;
         const std::string target = k.expected_folder + "/two-adders.so";
         EXPECT_NE(r.output.find("installed " + target), std::string::npos) << r.output;
@@ -65,20 +77,23 @@ TEST_F(ToolBundleInstall, ThePluginGoesIntoTheFirstFolderHostsSearch) {
 TEST_F(ToolBundleInstall, ADifferentFileIsReplacedOnlyWithForce) {
     const std::string vst = "VST_PATH=" + shell_quote(folder.file("vst"));
     const std::string target = folder.file("vst/Mine.so");
-    ASSERT_EQ(run(vst, "bundle " + shell_quote(kAdders) + " --install -o Mine.so").exit_code, 0);
+    const std::string options = " --install -o Mine.so " + small_runtime();
+    ASSERT_EQ(run(vst, "bundle " + shell_quote(kAdders) + options).exit_code, 0);
     const auto adders = plugin_test::read_file(target);
     ASSERT_FALSE(adders.empty());
 
     // The same plug-in again is no loss.
-    EXPECT_EQ(run(vst, "bundle " + shell_quote(kAdders) + " --install -o Mine.so").exit_code, 0);
+    const auto again = run(vst, "bundle " + shell_quote(kAdders) + options);
+    EXPECT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_EQ(plugin_test::read_file(target), adders);
 
-    const auto refused = run(vst, "bundle " + shell_quote(kEcho) + " --install -o Mine.so");
+    const auto refused = run(vst, "bundle " + shell_quote(kEcho) + options);
     EXPECT_EQ(refused.exit_code, 1) << refused.output;
     EXPECT_NE(refused.output.find("--force"), std::string::npos) << refused.output;
     EXPECT_EQ(plugin_test::read_file(target), adders);
     EXPECT_FALSE(std::filesystem::exists(folder.file("vst/.Mine.so.new")));
 
-    const auto forced = run(vst, "bundle " + shell_quote(kEcho) + " --install -o Mine.so --force");
+    const auto forced = run(vst, "bundle " + shell_quote(kEcho) + options + " --force");
     EXPECT_EQ(forced.exit_code, 0) << forced.output;
     const auto echo = plugin_test::read_file(target);
     EXPECT_FALSE(echo.empty());

@@ -3,11 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -33,9 +34,21 @@ std::string home_folder() {
     return {};
 }
 
-std::vector<char> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Plug-ins are megabytes (a debugging build's hundreds): compared by size
+// first, then block by block.
+bool same_contents(const std::string& a, const std::string& b) {
+    std::error_code ec_a, ec_b;
+    if (std::filesystem::file_size(a, ec_a) != std::filesystem::file_size(b, ec_b) || ec_a || ec_b) return false;
+    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
+    std::vector<char> block_a(1 << 16), block_b(1 << 16);
+    while (in_a && in_b) {
+        in_a.read(block_a.data(), static_cast<std::streamsize>(block_a.size()));
+        in_b.read(block_b.data(), static_cast<std::streamsize>(block_b.size()));
+        if (in_a.gcount() != in_b.gcount() ||
+            std::memcmp(block_a.data(), block_b.data(), static_cast<std::size_t>(in_a.gcount())) != 0)
+            return false;
+    }
+    return in_a.eof() && in_b.eof();
 }
 
 }  // namespace
@@ -52,7 +65,7 @@ bool install_plugin_file(const std::string& staged, const std::string& target, b
     const auto status = std::filesystem::symlink_status(target, ec);
     const bool taken = !ec && std::filesystem::exists(status);
     if (taken && !force) {
-        const bool same = std::filesystem::is_regular_file(target, ec) && file_bytes(target) == file_bytes(staged);
+        const bool same = std::filesystem::is_regular_file(target, ec) && same_contents(target, staged);
         if (!same) {
             std::remove(staged.c_str());
             error = target + " already exists and is a different file; --force replaces it";
