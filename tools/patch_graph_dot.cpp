@@ -209,7 +209,8 @@ private:
     void write_module(const CUG& module, const std::string& indent) {
         if (is_edge_module(module)) return write_edge_module(module, indent);
         std::string heading = record_text(display_name(module));
-        if (module.title != module.type_name() && !module.title.empty()) heading += "\\n" + record_text(module.type_name());
+        if (!module.title.empty() && module.title != module.type_name())
+            heading += "\\n" + record_text(module.type_name());
         if (module.is_disabled()) heading += "\\n(disabled)";
         const std::string inputs = pin_fields(module, false), outputs = pin_fields(module, true);
         std::string label = "{";
@@ -252,8 +253,9 @@ private:
         else out_ << indent << "  style=rounded; color=\"#909090\";\n";
         write_edge_node(container, indent + "  ");
         for (const auto& child : container.children) {
-            if (const auto* inner = dynamic_cast<const CContainer*>(child.get())) write_container(*inner, indent + "  ");
-            else if (const auto* module = dynamic_cast<const CUG*>(child.get())) write_module(*module, indent + "  ");
+            const std::string inside = indent + "  ";
+            if (const auto* inner = dynamic_cast<const CContainer*>(child.get())) write_container(*inner, inside);
+            else if (const auto* module = dynamic_cast<const CUG*>(child.get())) write_module(*module, inside);
         }
         out_ << indent << "}\n";
     }
