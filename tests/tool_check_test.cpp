@@ -90,6 +90,9 @@ TEST_F(ToolCheck, PatchesTheEngineRefusesFailWithItsOwnMessage) {
         {"a note source in a container inside another's", patch_with(midi_to_cv("n", "Notes") + voice_container()),
          "ERROR: You have more than one 'MidiToCv', 'Soundfont Player', or 'Drum Trigger' in same container (or in "
          "a sub-container)."},
+        {"a module this version cannot make",
+         patch_with("    module x \"Frobnicator 9000\" {\n      title \"Echo\"\n    }\n"),
+         "Echo : the module type \"Frobnicator 9000\" is not available in this version"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
