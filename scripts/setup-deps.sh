@@ -28,6 +28,8 @@ lean_packages=(ardour qtractor)
 # files); sox reads back the recorders' files and needs none of its
 # recommended format plug-ins.
 lean_packages+=(alsa-utils sox)
+# `tessaform graph` draws patches with Graphviz's dot.
+lean_packages+=(graphviz)
 
 missing_from() {
   for p in "$@"; do

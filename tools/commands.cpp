@@ -9,6 +9,8 @@ int run_render(int argc, char** argv);
 int run_bundle(int argc, char** argv);
 int run_example(int argc, char** argv);
 int run_panel(int argc, char** argv);
+int run_graph(int argc, char** argv);
+int run_check(int argc, char** argv);
 
 const std::vector<ToolCommand>& tool_commands() {
     static const std::vector<ToolCommand> commands = {
@@ -19,6 +21,8 @@ const std::vector<ToolCommand>& tool_commands() {
         {"bundle", "make a VST 2 plug-in that carries a patch", run_bundle},
         {"example", "write the example patch", run_example},
         {"panel", "paint a plug-in's (or a patch's) panel to a PNG image", run_panel},
+        {"graph", "draw a patch's modules and wires with Graphviz (SVG or DOT)", run_graph},
+        {"check", "build a patch's sound engine and report what would stop it", run_check},
     };
     return commands;
 }

@@ -15,6 +15,8 @@
 namespace tf {
 
 namespace {
+constexpr const char* runtime_file_name = "libtessaform_plugin.so";
+
 bool exists(const std::string& path) {
     std::error_code ignored;
     return !path.empty() && std::filesystem::is_regular_file(path, ignored);
@@ -26,13 +28,16 @@ std::string find_plugin_runtime(const std::string& given) {
     if (const char* env = std::getenv("TESSAFORM_PLUGIN_RUNTIME"); env && exists(env)) return env;
     std::error_code ignored;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    if (!ignored) {
-        const std::string beside = (self.parent_path() / "libtessaform_plugin.so").string();
-        if (exists(beside)) return beside;
+    if (ignored) return {};
+    // In the build tree the runtime sits beside the tool; installed, the tool
+    // is PREFIX/bin/tessaform and the runtime PREFIX/<install dir>/. The
+    // build tree's path is never compiled in: an installed or packaged tool
+    // must not reach back into the tree it was built in.
+    const std::filesystem::path folder = self.parent_path();
+    for (const std::filesystem::path& candidate :
+         {folder / runtime_file_name, folder.parent_path() / TF_RUNTIME_INSTALL_DIR / runtime_file_name}) {
+        if (exists(candidate.string())) return candidate.string();
     }
-#ifdef TF_PLUGIN_RUNTIME_PATH
-    if (exists(TF_PLUGIN_RUNTIME_PATH)) return TF_PLUGIN_RUNTIME_PATH;
-#endif
     return {};
 }
 

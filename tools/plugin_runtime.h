@@ -6,7 +6,8 @@ namespace tf {
 
 // The plug-in runtime library the tool bundles patches with: --runtime when
 // given, else $TESSAFORM_PLUGIN_RUNTIME, else libtessaform_plugin.so beside
-// the tool, else the one the tool was built with. Empty when none exists.
+// the tool (the build tree), else the installed one (lib/tessaform/ beside
+// the tool's bin/). Empty when none exists.
 std::string find_plugin_runtime(const std::string& given);
 
 // Bundles a patch into a temporary plug-in file (removed by the object).
