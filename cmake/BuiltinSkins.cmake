@@ -19,4 +19,6 @@ function(tf_add_builtin_skins target)
     COMMENT "Building the skins into the runtime"
     VERBATIM)
   target_sources(${target} PRIVATE ${generated})
+  # The skin bytes compile on their own, not in a unity batch.
+  set_source_files_properties(${generated} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

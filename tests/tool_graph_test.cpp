@@ -26,7 +26,7 @@ using test::shell_quote;
 // A main container holding two adders and a four-voice container in which a
 // "Midi to CV" plays an oscillator whose waveform a list value chooses; MIDI
 // comes in and audio goes out through both containers' edges.
-constexpr const char* kPatch = R"patch(tessaform-patch 95610
+constexpr const char* kGraphPatch = R"patch(tessaform-patch 95610
 header {
   plugin_id "TfGr"
   plugin_flags 1
@@ -236,7 +236,7 @@ struct DotGraph {
 
 class ToolGraph : public ::testing::Test {
 protected:
-    void SetUp() override { std::ofstream(patch()) << kPatch; }
+    void SetUp() override { std::ofstream(patch()) << kGraphPatch; }
     std::string patch() const { return folder.file("voices.txt"); }
     std::string dot_of(const std::string& options = "") {
         const std::string out = folder.file("voices.dot");
