@@ -231,9 +231,13 @@ std::string FileLibrary::resolve_file_name(std::string_view name, std::string_vi
         result += '.';
         result += default_extension;
     }
+    return full_path(result);
+}
+
+std::string FileLibrary::full_path(std::string_view name) const {
     // A full path: absolute here, or one made on a system with drive letters.
-    if (result.front() == '/' || result.find(':') != std::string::npos) return result;
-    return folder_.empty() ? result : join_path(folder_, result);
+    if (name.empty() || name.front() == '/' || name.find(':') != std::string_view::npos) return std::string(name);
+    return folder_.empty() ? std::string(name) : join_path(folder_, name);
 }
 
 std::unique_ptr<ReadableFile> FileLibrary::open_file(std::string_view name, std::string_view default_extension) const {

@@ -43,6 +43,9 @@ public:
     // with "." and `default_extension` appended when it has no extension,
     // joined to the extraction folder unless it is a full path.
     std::string resolve_file_name(std::string_view name, std::string_view default_extension) const;
+    // `name` joined to the extraction folder unless it is a full path, with
+    // no extension added: a file or folder handed to the desktop as named.
+    std::string full_path(std::string_view name) const;
     // Opens `name` for reading: the resolved path on disk first, then the
     // embedded file whose file-name part matches (ignoring case). Null when
     // neither exists; the caller reports it in its own words.

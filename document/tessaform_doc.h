@@ -16,6 +16,7 @@
 namespace tf {
 
 class CContainer;
+class FileLibrary;
 
 // plugin_flags bits.
 enum : std::int32_t {
@@ -85,6 +86,9 @@ public:
 
     // Embedded files read from the header, until the application takes them.
     std::vector<std::unique_ptr<imbedded_file>> embedded_files;
+    // The files of the plug-in instance that holds the document, through
+    // which editor-side modules name files; null for a document on its own.
+    const FileLibrary* files = nullptr;
 
 private:
     void clear();

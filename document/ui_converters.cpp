@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "base/enum_list.h"
+#include "document/container.h"
+#include "document/file_library.h"
+#include "document/tessaform_doc.h"
 
 namespace tf {
 
@@ -167,7 +170,15 @@ void ui_system_command::on_pin_changed(int index, CPlugGui& pin) {
             if (it.Current().value == v) verb = it.Current().label;
     }
     const std::string name = read_text(FILENAME);
-    runner_->run(verb, path_resolver() ? path_resolver()(name) : name);
+    // The plug-in instance's own folder first: files its patch carries were
+    // written there.
+    const CContainer* top = parent();
+    while (top && top->parent()) top = top->parent();
+    const CTessaformDocVST* document = top ? top->document : nullptr;
+    if (document && document->files)
+        runner_->run(verb, document->files->full_path(name));
+    else
+        runner_->run(verb, path_resolver() ? path_resolver()(name) : name);
 }
 
 // ---- "Text To Float"

@@ -134,7 +134,8 @@ public:
     // Makes the runner a module uses (the engine's command launcher plugs
     // it in); none: nothing runs.
     static std::function<std::unique_ptr<ShellVerbRunner>()>& runner_factory();
-    // The file name as the shell gets it: resolved beside the plug-in when relative.
+    // The file name as the shell gets it when the module's document belongs
+    // to no plug-in instance (an instance resolves it in its own folder).
     static std::function<std::string(const std::string&)>& path_resolver();
 
 protected:

@@ -96,6 +96,7 @@ bool CTessaformAppVST::load_patch(const PatchOrigin& origin) {
     if (origin.about) document->about_text = origin.about();
     files_->adopt_embedded_files(std::move(document->embedded_files));
     document->embedded_files.clear();
+    document->files = files_.get();
     document_ = std::move(document);
     return true;
 }

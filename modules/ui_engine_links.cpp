@@ -46,12 +46,6 @@ private:
     CommandLauncher launcher_;
 };
 
-std::string beside_library(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find(":\\") != std::string::npos) return name;
-    const std::string folder = LibraryFolder();
-    return folder.empty() ? name : folder + "/" + name;
-}
-
 [[maybe_unused]] const bool linked = [] {
     ui_param_float_out::engine_level_reader() = [](const CUG& module, float& level) {
         const auto* unit = dynamic_cast<const ug_param_float_out*>(module.dsp_unit);
@@ -61,7 +55,6 @@ std::string beside_library(const std::string& name) {
         return true;
     };
     ui_system_command::runner_factory() = [] { return std::make_unique<LauncherRunner>(); };
-    ui_system_command::path_resolver() = beside_library;
     ControlPlugsEngine::sender() = [](CControlPlugs& module, int index, float value) {
         for (ug_base* m = module.dsp_unit; m; m = m->next_clone)
             if (auto* unit = dynamic_cast<ug_control_plugs*>(m)) unit->post_value(index, value);

@@ -64,7 +64,7 @@ TEST_P(MidiPlayerSongs, EveryNoteOnArrivesAtTheSampleOfItsTickThroughTheTempoMap
     if (GetParam().empty()) GTEST_SKIP() << "no songs in " << kSongFolder << " (package openttd-openmsx)";
     if (!fs::exists(kPython)) GTEST_SKIP() << "no " << kPython;
     const std::string song = (fs::path(kSongFolder) / GetParam()).string();
-    testing::ScratchFolder folder("midisongs");
+    test::TempFolder folder("midisongs");
     const auto script = folder / "note_times.py";
     {
         std::FILE* out = std::fopen(script.c_str(), "w");

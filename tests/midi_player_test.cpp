@@ -21,7 +21,7 @@ namespace {
 
 using testing::Bytes;
 using testing::MidiSink;
-using testing::ScratchFolder;
+using test::TempFolder;
 using testing::smf;
 using testing::TimedMessage;
 using testing::TrackBytes;
@@ -60,7 +60,7 @@ protected:
     }
     std::vector<TimedMessage> Notes() const { return sink->with_status(0x90, true); }
 
-    ScratchFolder folder;
+    TempFolder folder;
     testing::EngineFixture f;
     ug_midi_player* player = nullptr;
     MidiSink* sink = nullptr;
@@ -114,7 +114,7 @@ TEST_F(MidiPlayerTest, IgnoringTempoChangesKeepsTheInputsTempo) {
 }
 
 TEST(MidiPlayerTempoInput, AChangeTakesEffectFromTheNextStep) {
-    ScratchFolder folder("midiplayertempo");
+    TempFolder folder("midiplayertempo");
     testing::EngineFixture f(512);
     f.master.SetSampleRate(44100.0f);
     auto* tempo = f.Add<testing::ConstSource>(30);

@@ -24,7 +24,7 @@ namespace tf {
 namespace {
 
 TEST(MidiRealtime, PlayingFilteringRecordingAndMonitoringNeitherAllocateNorLock) {
-    testing::ScratchFolder folder("midirealtime");
+    test::TempFolder folder("midirealtime");
     testing::TrackBytes conductor, notes;
     conductor.tempo(0, 400000).tempo(960, 300000).end();
     for (int i = 0; i < 2000; ++i) {

@@ -25,7 +25,7 @@ namespace tf {
 namespace {
 
 using testing::Bytes;
-using testing::ScratchFolder;
+using test::TempFolder;
 
 using testing::Msg;
 
@@ -58,7 +58,7 @@ protected:
         return ReadFile(path + ".mid");
     }
 
-    ScratchFolder folder;
+    TempFolder folder;
     testing::EngineFixture f;
     ug_midi_recorder* recorder = nullptr;
     std::string path;
@@ -92,7 +92,7 @@ TEST_F(MidiRecorderTest, WritesMillisecondDeltasOnTheFirstChannelAfterAMilliseco
 }
 
 TEST(MidiRecordingFile, AFileDroppedWithoutCloseIsCompleted) {
-    ScratchFolder folder("midirecfile");
+    TempFolder folder("midirecfile");
     const std::string path = (folder / "dropped.mid").string();
     {
         MidiRecordingFile file;
@@ -118,7 +118,7 @@ TEST_F(MidiRecorderTest, AFileThatCannotBeMadeIsReportedAndStopsTheEngine) {
 }
 
 // Runs mido on a file; returns "tick type channel data..." lines, or "" when mido is missing.
-std::string ReadWithMido(const std::string& file, const ScratchFolder& folder) {
+std::string ReadWithMido(const std::string& file, const TempFolder& folder) {
     const auto script = folder / "dump.py";
     std::ofstream(script) << R"(import sys
 try:
@@ -168,7 +168,7 @@ TEST_F(MidiRecorderTest, MidoReadsBackTheSameEventsAtTheSameTicks) {
 // The recorder's millisecond file played back: its time base holds whatever
 // the tempo says, so each note comes back at its millisecond.
 TEST(MidiRecorderChain, ARecordingPlaysBackAtItsOwnTimes) {
-    ScratchFolder folder("midiplayback");
+    TempFolder folder("midiplayback");
     const std::string take = (folder / "take").string();
     const std::uint32_t times[] = {0, 441, 4410, 44100, 44100 * 3 + 7};
     {
@@ -201,7 +201,7 @@ TEST(MidiRecorderChain, ARecordingPlaysBackAtItsOwnTimes) {
 }
 
 TEST(MidiRecorderChain, APlayersSongIsRecordedWhole) {
-    ScratchFolder folder("midichain");
+    TempFolder folder("midichain");
     testing::TrackBytes t;
     for (int i = 0; i < 200; ++i) t.event(i == 0 ? 0 : 24, {0x90, static_cast<std::uint8_t>(40 + i % 40), 90});
     t.end();

@@ -58,7 +58,7 @@ protected:
     }
     // A stand-in chooser that notes its arguments and answers `answer`.
     void chooser(const std::string& answer) {
-        const std::string script = folder.path() + "/chooser.sh";
+        const std::string script = folder.file("chooser.sh");
         std::ofstream(script) << "#!/bin/sh\necho \"$@\" > " << folder.path() << "/args\nsleep 0.1\necho '" << answer
                               << "'\n";
         chmod(script.c_str(), 0755);
@@ -66,7 +66,7 @@ protected:
     }
     std::string arguments() const {
         std::string line;
-        std::getline(std::ifstream(folder.path() + "/args"), line);
+        std::getline(std::ifstream(folder.file("args")), line);
         return line;
     }
 

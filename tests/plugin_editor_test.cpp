@@ -432,8 +432,8 @@ TEST_F(PluginEditor, SaveBankWritesTheFileTheChooserNamesWithoutBlockingIdle) {
     ASSERT_NE(e, nullptr);
     const Window parent = host->make_parent(panel_size, true);
     ASSERT_EQ(open_editor(e, parent), 1);
-    const std::string bank = folder.path() + "/chosen.fxb";
-    const std::string script = folder.path() + "/chooser.sh";
+    const std::string bank = folder.file("chosen.fxb");
+    const std::string script = folder.file("chooser.sh");
     {
         std::FILE* f = std::fopen(script.c_str(), "w");
         ASSERT_NE(f, nullptr);

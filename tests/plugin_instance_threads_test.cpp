@@ -77,7 +77,7 @@ TEST(PluginInstanceThreads, TwoInstancesLoadedAtTheSameMomentOnTwoThreadsStayApa
                                                 plugin_test::write_data_file_origin(folder_b, "second", patch)};
     const std::array<float, 2> levels = {0.25f, 0.75f};
     const std::array<const char*, 2> displays = {"2.50", "7.50"};
-    const std::array<std::string, 2> folders = {folder_a.path() + "/first/", folder_b.path() + "/second/"};
+    const std::array<std::string, 2> folders = {folder_a.file("first/"), folder_b.file("second/")};
     const std::string registry_folder = module_registry::instance().folder_for_kind("wav");
 
     for (int round = 0; round < 8; ++round) {

@@ -13,42 +13,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "tests/support/temp_folder.h"
 
 namespace tf::skin_test {
 
-// A folder under the system's temporary directory, removed with its contents.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> serial{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("tf_skins_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-    // Writes `bytes` at the relative path, making its folders.
-    void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
-        const auto full = path_ / relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream out(full, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    void write_text(const std::string& relative, std::string_view text) const {
-        write(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 // A PNG in one of libpng's simplified formats (PNG_FORMAT_RGBA, _RGB,
 // _GRAY …), `samples` holding width × height × channels bytes.

@@ -355,7 +355,7 @@ TEST_F(ToolGraph, DotDrawsAnSvgOfThePatchAndOfEveryExample) {
 }
 
 TEST_F(ToolGraph, ErrorsSayWhatIsWrong) {
-    const std::string dir = folder.path() + "/";
+    const std::string dir = folder.str() + "/";
     const struct {
         std::string arguments;
         int exit_code;

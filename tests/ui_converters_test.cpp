@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/file_library.h"
+#include "document/tessaform_doc.h"
 #include "document/ui_converters.h"
 #include "tests/ui_test_support.h"
 
@@ -210,6 +212,43 @@ TEST(UiConverters, SystemCommandRunsTheVerbWhenTheTriggerIsReleased) {
         gui(m, "Trigger").set_value_text("0");
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[1].first, "");
+    }
+    ui_system_command::runner_factory() = saved_factory;
+    ui_system_command::path_resolver() = saved_resolver;
+}
+
+// In a plug-in the name is resolved in the instance's own folder, where the
+// files its patch carries are written, whatever the process-wide hook says.
+TEST(UiConverters, SystemCommandResolvesNamesInItsInstancesFolder) {
+    std::vector<std::pair<std::string, std::string>> runs;
+    auto saved_factory = ui_system_command::runner_factory();
+    auto saved_resolver = ui_system_command::path_resolver();
+    ui_system_command::runner_factory() = [&runs] { return std::make_unique<RecordingRunner>(&runs); };
+    ui_system_command::path_resolver() = [](const std::string& name) { return "/elsewhere/" + name; };
+    {
+        const FileLibrary files("/plugins/Pad.so");
+        CTessaformDocVST document;
+        document.files = &files;
+        UiPatch patch;
+        patch.root->document = &document;
+        auto& m = patch.add("System Command2");
+        const struct {
+            const char* name;
+            const char* path;
+        } cases[] = {
+            {"manual.pdf", "/plugins/Pad/manual.pdf"},
+            {"docs/readme", "/plugins/Pad/docs/readme"},  // no extension is added
+            {"/usr/share/doc/x.html", "/usr/share/doc/x.html"},
+            {"C:\\Docs\\x.txt", "C:\\Docs\\x.txt"},
+        };
+        for (const auto& c : cases) {
+            gui(m, "Filename").set_value_text(c.name);
+            gui(m, "Trigger").set_value_text("1");
+            gui(m, "Trigger").set_value_text("0");
+            ASSERT_FALSE(runs.empty());
+            EXPECT_EQ(runs.back().second, c.path) << c.name;
+        }
+        EXPECT_EQ(runs.size(), std::size(cases));
     }
     ui_system_command::runner_factory() = saved_factory;
     ui_system_command::path_resolver() = saved_resolver;

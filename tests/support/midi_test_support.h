@@ -16,6 +16,7 @@
 
 #include "engine/midi_io.h"
 #include "engine/ug_base.h"
+#include "tests/support/temp_folder.h"
 
 namespace tf::testing {
 
@@ -107,28 +108,5 @@ public:
     std::vector<TimedMessage> received;
 };
 
-// A folder removed with its contents at the end of the test.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& tag)
-        : path_(std::filesystem::temp_directory_path() / ("tf_" + tag + "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string write(const std::string& name, const Bytes& bytes) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return file.string();
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace tf::testing

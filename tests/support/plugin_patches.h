@@ -10,6 +10,7 @@
 #include "host/example_patch.h"
 #include "host/tessaform_app.h"
 #include "host/vst_abi.h"
+#include "tests/support/temp_folder.h"
 
 namespace tf::plugin_test {
 
@@ -17,19 +18,7 @@ using PatchSpec = ExamplePatchSpec;
 inline std::vector<std::uint8_t> make_patch(const PatchSpec& layout) { return make_example_patch(layout); }
 
 
-// A folder of its own under the test temp folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using test::TempFolder;
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_file(const std::string& path);
