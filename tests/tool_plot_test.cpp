@@ -120,7 +120,7 @@ TEST_F(ToolPlot, SineLightsTheSpectrogramRowOfItsFrequency) {
         {22050.0, 5000.0, "--freq log", FrequencyScale::logarithmic},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.options);
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz, " << c.options);
         const std::string in = wav("sine.wav", {plot_test_sine(c.hz, c.rate, 1.0)}, c.rate);
         const auto image = plot(in, c.options);
         ASSERT_TRUE(image);

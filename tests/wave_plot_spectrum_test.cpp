@@ -62,7 +62,7 @@ TEST(Spectrogram, SinePeaksAtItsBinWithItsLevel) {
         {96000.0, 30000.0, 0.25}, {8000.0, 3000.0, 1.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.hz << " Hz at " << c.rate);
+        SCOPED_TRACE(::testing::Message() << c.hz << " Hz at " << c.rate);
         const int n = spectrum_fft_size(c.rate);
         const auto x = spectrum_test_sine(c.hz, c.amplitude, c.rate, static_cast<std::size_t>(c.rate));
         const Spectrogram s = compute_spectrogram(x, c.rate, n, 0.0, double(x.size()), 8);
