@@ -33,8 +33,7 @@ void fft_radix2(std::span<std::complex<float>> data) {
 
 std::vector<float> hann_window(int size) {
     std::vector<float> w(static_cast<std::size_t>(std::max(size, 0)));
-    for (int i = 0; i < size; ++i)
-        w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / size));
+    for (int i = 0; i < size; ++i) w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / size));
     return w;
 }
 
@@ -90,9 +89,8 @@ Spectrogram compute_spectrogram(std::span<const float> signal, double sample_rat
 std::uint32_t spectrum_colour(float db, float low_db, float high_db) {
     // Eleven evenly spaced stops of a ramp from near black to pale yellow
     // whose lightness rises at every step.
-    static constexpr std::array<std::uint32_t, 11> stops = {0x000004, 0x160B39, 0x420A68, 0x6A176E,
-                                                             0x932667, 0xBC3754, 0xDD513A, 0xF37819,
-                                                             0xFCA50A, 0xF6D746, 0xFCFFA4};
+    static constexpr std::array<std::uint32_t, 11> stops = {0x000004, 0x160B39, 0x420A68, 0x6A176E, 0x932667, 0xBC3754,
+                                                            0xDD513A, 0xF37819, 0xFCA50A, 0xF6D746, 0xFCFFA4};
     const float t = std::clamp((db - low_db) / (high_db - low_db), 0.0f, 1.0f);
     if (!(t >= 0.0f)) return stops.front();  // NaN
     const float at = t * (stops.size() - 1);

@@ -125,7 +125,9 @@ public:
     PlotPixels(const PlotPixels&) = delete;
     PlotPixels& operator=(const PlotPixels&) = delete;
 
-    void set(int x, int y, std::uint32_t rgb) { data_[static_cast<std::ptrdiff_t>(y) * stride_ + x] = 0xFF000000u | rgb; }
+    void set(int x, int y, std::uint32_t rgb) {
+        data_[static_cast<std::ptrdiff_t>(y) * stride_ + x] = 0xFF000000u | rgb;
+    }
 
 private:
     cairo_surface_t* surface_;
@@ -194,13 +196,15 @@ void plot_spectrogram(PlotPixels& pixels, const WavePlotLayout& layout, const Wa
     // The channels mixed, over the shown time and half a frame on each side.
     const auto frames = static_cast<std::int64_t>(audio.frames());
     const std::int64_t begin = std::clamp<std::int64_t>(static_cast<std::int64_t>(first) - fft_size, 0, frames);
-    const std::int64_t end = std::clamp<std::int64_t>(static_cast<std::int64_t>(first + span) + fft_size, begin, frames);
+    const std::int64_t end =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(first + span) + fft_size, begin, frames);
     std::vector<float> mix(static_cast<std::size_t>(end - begin), 0.0f);
     const float gain = audio.channels.empty() ? 0.0f : 1.0f / static_cast<float>(audio.channel_count());
     for (const std::vector<float>& channel : audio.channels)
         for (std::int64_t i = begin; i < end; ++i) mix[i - begin] += channel[i] * gain;
 
-    const Spectrogram s = compute_spectrogram(mix, audio.sample_rate, fft_size, first - double(begin), span, area.width());
+    const Spectrogram s =
+        compute_spectrogram(mix, audio.sample_rate, fft_size, first - double(begin), span, area.width());
     const std::vector<RowBins> rows = plot_row_bins(layout, s);
     for (int c = 0; c < area.width(); ++c) {
         for (int r = 0; r < area.height(); ++r) {
@@ -286,7 +290,8 @@ void plot_frequency_axis(cairo_t* cr, const WavePlotLayout& layout) {
 
 void plot_colour_bar(PlotPixels& pixels, const Rect& bar) {
     for (int y = bar.top; y < bar.bottom; ++y) {
-        const float db = kWavePlotHighDb - (kWavePlotHighDb - kWavePlotLowDb) * (y - bar.top) / float(std::max(1, bar.height() - 1));
+        const float db =
+            kWavePlotHighDb - (kWavePlotHighDb - kWavePlotLowDb) * (y - bar.top) / float(std::max(1, bar.height() - 1));
         const std::uint32_t colour = spectrum_colour(db, kWavePlotLowDb, kWavePlotHighDb);
         for (int x = bar.left; x < bar.right; ++x) pixels.set(x, y, colour);
     }
@@ -294,7 +299,9 @@ void plot_colour_bar(PlotPixels& pixels, const Rect& bar) {
 
 void plot_colour_bar_labels(cairo_t* cr, const Rect& bar) {
     for (float db = kWavePlotHighDb; db >= kWavePlotLowDb - 1e-3f; db -= 20.0f) {
-        const double y = std::floor(bar.top + (kWavePlotHighDb - db) / (kWavePlotHighDb - kWavePlotLowDb) * (bar.height() - 1)) + 0.5;
+        const double y =
+            std::floor(bar.top + (kWavePlotHighDb - db) / (kWavePlotHighDb - kWavePlotLowDb) * (bar.height() - 1)) +
+            0.5;
         plot_line(cr, bar.right, y, bar.right + 4, y, kPlotTickColour);
         plot_text(cr, plot_number(db, 1.0), bar.right + 7, y, PlotAnchor::left);
     }
@@ -364,7 +371,8 @@ WavePlotLayout wave_plot_layout(const WavePlotOptions& options, int channel_coun
     const double lane_height = double(wave_bottom - wave_top - (lanes - 1) * gap) / lanes;
     for (int i = 0; i < lanes; ++i) {
         const int top = wave_top + static_cast<int>(std::lround(i * (lane_height + gap)));
-        const int bottom = std::max(top + 1, static_cast<int>(std::lround(wave_top + i * (lane_height + gap) + lane_height)));
+        const int bottom =
+            std::max(top + 1, static_cast<int>(std::lround(wave_top + i * (lane_height + gap) + lane_height)));
         layout.lanes.push_back({left, top, right, bottom});
     }
     layout.spectrogram = {left, wave_bottom + kPlotTimeAxisHeight, right, options.height - kPlotBottomHeight};
@@ -424,7 +432,8 @@ PanelImage plot_wave(const WavAudio& audio, const std::string& title, const Wave
     const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
     for (int y = 0; y < options.height; ++y)
         for (int x = 0; x < options.width; ++x)
-            image.pixels[static_cast<std::size_t>(y) * options.width + x] = data[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu;
+            image.pixels[static_cast<std::size_t>(y) * options.width + x] =
+                data[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu;
     return image;
 }
 

@@ -96,7 +96,9 @@ TEST_F(ToolPlot, PictureHasTheAskedSize) {
     const struct {
         const char* options;
         int width, height;
-    } cases[] = {{"", 1200, 700}, {"--width 640 --height 400", 640, 400}, {"--width 320 --height 240", 320, 240},
+    } cases[] = {{"", 1200, 700},
+                 {"--width 640 --height 400", 640, 400},
+                 {"--width 320 --height 240", 320, 240},
                  {"--height 1000", 1200, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -145,7 +147,8 @@ TEST_F(ToolPlot, SineLightsTheSpectrogramRowOfItsFrequency) {
             EXPECT_GT(brightest, 180);  // the sine lies at -2 dBFS
             const double y = (first + last + 1) / 2.0;
             const double row_band = layout.hz_at_y(y - 0.5) - layout.hz_at_y(y + 0.5);
-            EXPECT_NEAR(layout.hz_at_y(y), c.hz, bin_width + row_band) << "column " << x << ", rows " << first << ".." << last;
+            EXPECT_NEAR(layout.hz_at_y(y), c.hz, bin_width + row_band)
+                << "column " << x << ", rows " << first << ".." << last;
         }
     }
 }
@@ -155,7 +158,10 @@ TEST_F(ToolPlot, BurstShowsAtItsTime) {
     const struct {
         const char* options;
         double from, to;
-    } cases[] = {{"", 0.0, 2.0}, {"--width 2000", 0.0, 2.0}, {"--seconds 1:2", 1.0, 2.0}, {"--seconds 1.45:", 1.45, 2.0},
+    } cases[] = {{"", 0.0, 2.0},
+                 {"--width 2000", 0.0, 2.0},
+                 {"--seconds 1:2", 1.0, 2.0},
+                 {"--seconds 1.45:", 1.45, 2.0},
                  {"--seconds :4", 0.0, 4.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);

@@ -65,7 +65,7 @@ void print_usage(FILE* out) {
                  "  --midi-out OUT.mid  write the MIDI the plug-in sent to the host during the\n"
                  "                  render to a format 0 file (channel messages; 960 ticks a\n"
                  "                  quarter note at the render's tempo, times to the nearest tick)\n"
-                 "  --plot OUT.png  draw the written WAV file as 'tessaform plot' does\n",
+                 "  --plot OUT.png  draw the written WAV file as 'tessaform plot' does (1200x700)\n",
                  kDefaultSeconds, kDefaultTail);
 }
 

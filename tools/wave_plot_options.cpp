@@ -73,7 +73,8 @@ bool parse_wave_plot_option(int argc, char** argv, int& i, WavePlotOptions& opti
 void plot_wav_file(const std::string& wav_path, const std::string& png_path, const WavePlotOptions& options) {
     const WavAudio audio = load_wav_file(wav_path);
     const std::size_t slash = wav_path.find_last_of('/');
-    const PanelImage image = plot_wave(audio, slash == std::string::npos ? wav_path : wav_path.substr(slash + 1), options);
+    const PanelImage image =
+        plot_wave(audio, slash == std::string::npos ? wav_path : wav_path.substr(slash + 1), options);
     std::string error;
     if (!write_png(png_path, image, error)) throw std::runtime_error("cannot write '" + png_path + "': " + error);
 }
