@@ -19,6 +19,7 @@
 #include "modules/wav_file.h"
 #include "tools/file_bytes.h"
 #include "tools/plugin_runtime.h"
+#include "tools/wave_plot_options.h"
 
 namespace tf {
 
@@ -63,7 +64,8 @@ void print_usage(FILE* out) {
                  "                  samples at the tempo\n"
                  "  --midi-out OUT.mid  write the MIDI the plug-in sent to the host during the\n"
                  "                  render to a format 0 file (channel messages; 960 ticks a\n"
-                 "                  quarter note at the render's tempo, times to the nearest tick)\n",
+                 "                  quarter note at the render's tempo, times to the nearest tick)\n"
+                 "  --plot OUT.png  draw the written WAV file as 'tessaform plot' does (1200x700)\n",
                  kDefaultSeconds, kDefaultTail);
 }
 
@@ -153,6 +155,7 @@ struct RenderArgs {
     double tempo = 120.0;
     double start_ppq = 0.0;
     std::string midi_out;
+    std::string plot;
 };
 
 RenderArgs parse_args(int argc, char** argv) {
@@ -215,6 +218,8 @@ RenderArgs parse_args(int argc, char** argv) {
         } else if (arg == "--start-ppq") {
             a.start_ppq = parse_number("--start-ppq", value());
             if (a.start_ppq < 0 || a.start_ppq > 1e7) throw UsageError("--start-ppq must lie between 0 and 10000000");
+        } else if (arg == "--plot") {
+            a.plot = value();
         } else if (!arg.empty() && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else if (a.plugin.empty()) {
@@ -402,6 +407,7 @@ int run_render(int argc, char** argv) {
     plugin.reset();
 
     save_wav_float32(a.out, out, static_cast<uint32_t>(std::lround(rate)));
+    if (!a.plot.empty()) plot_wav_file(a.out, a.plot, WavePlotOptions{});
     return 0;
 }
 
