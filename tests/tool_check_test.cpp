@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/container.h"
+#include "document/cug.h"
 #include "tests/support/plugin_patches.h"
 #include "tests/support/tool_runner.h"
 
@@ -90,9 +93,9 @@ TEST_F(ToolCheck, PatchesTheEngineRefusesFailWithItsOwnMessage) {
         {"a note source in a container inside another's", patch_with(midi_to_cv("n", "Notes") + voice_container()),
          "ERROR: You have more than one 'MidiToCv', 'Soundfont Player', or 'Drum Trigger' in same container (or in "
          "a sub-container)."},
-        {"a module this version cannot make",
+        {"a module type the text does not know",
          patch_with("    module x \"Frobnicator 9000\" {\n      title \"Echo\"\n    }\n"),
-         "Echo : the module type \"Frobnicator 9000\" is not available in this version"},
+         "unknown module type 'Frobnicator 9000'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +104,25 @@ TEST_F(ToolCheck, PatchesTheEngineRefusesFailWithItsOwnMessage) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("fine"), std::string::npos) << r.output;
     }
+}
+
+// An archive made elsewhere may hold a module type this build does not know;
+// the text compiler refuses such a type, so the archive is made directly.
+TEST_F(ToolCheck, AnArchiveWithAModuleThisVersionCannotMakeFailsNamingIt) {
+    plugin_test::PatchSpec layout;
+    layout.customise = [](CContainer& main) {
+        auto unknown = std::make_unique<CUG>();
+        unknown->set_type("Frobnicator 9000");
+        unknown->title = "Echo";
+        main.add_object(std::move(unknown));
+    };
+    const std::string path = folder.write("patch.dat", plugin_test::make_patch(layout));
+    const auto r = run_tool("check " + shell_quote(path));
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("Echo : the module type \"Frobnicator 9000\" is not available in this version"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("fine"), std::string::npos) << r.output;
 }
 
 TEST_F(ToolCheck, EveryExamplePasses) {
