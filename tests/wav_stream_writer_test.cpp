@@ -31,7 +31,7 @@ std::string stream_id(const std::vector<uint8_t>& b, std::size_t at) {
 // Channels of distinct samples, with the values whose bits are easy to lose:
 // negative zero, a denormal, infinities, a NaN with a payload.
 std::vector<std::vector<float>> awkward_audio(int channels, std::size_t frames) {
-    std::vector<std::vector<float>> audio(std::size_t(channels), std::vector<float>(frames));
+    std::vector<std::vector<float>> audio(static_cast<std::size_t>(channels), std::vector<float>(frames));
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> value(-1.5f, 1.5f);
     for (auto& c : audio)

@@ -3,6 +3,7 @@
 namespace tf {
 
 void RenderProgressBar::update(int64_t done, int64_t total) {
+    if (ended_) return;
     const bool finished = done >= total;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (!throttle_.should_draw(elapsed, finished)) return;
@@ -11,7 +12,10 @@ void RenderProgressBar::update(int64_t done, int64_t total) {
     const int filled = static_cast<int>(f * width);
     std::fprintf(out_, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
                  static_cast<int>(f * 100.0));
-    if (finished) std::fprintf(out_, "\n");
+    if (finished) {
+        std::fprintf(out_, "\n");
+        ended_ = true;
+    }
     std::fflush(out_);
 }
 

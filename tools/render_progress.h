@@ -36,10 +36,11 @@ private:
 class RenderProgressBar {
 public:
     explicit RenderProgressBar(std::FILE* out) : out_(out), start_(std::chrono::steady_clock::now()) {}
-    // Frames done of `total`; done == total ends the line.
+    // Frames done of `total`; done == total ends the line, and the bar.
     void update(int64_t done, int64_t total);
 
 private:
+    bool ended_ = false;
     std::FILE* out_;
     std::chrono::steady_clock::time_point start_;
     ProgressThrottle throttle_;
