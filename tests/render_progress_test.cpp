@@ -62,7 +62,9 @@ TEST(RenderProgress, DrawsAreNeverCloserThanATenthOfASecondBeforeTheEnd) {
         const double t = i * 0.0007;
         if (!throttle.should_draw(t, false)) continue;
         EXPECT_GE(t, ProgressThrottle::kFirstDrawSeconds);
-        if (last >= 0.0) EXPECT_GE(t - last, ProgressThrottle::kDrawIntervalSeconds - 1e-9);
+        if (last >= 0.0) {
+            EXPECT_GE(t - last, ProgressThrottle::kDrawIntervalSeconds - 1e-9);
+        }
         last = t;
     }
     EXPECT_TRUE(throttle.drawn());

@@ -134,7 +134,9 @@ TEST_F(ToolRenderStream, AFileThatCannotBeWrittenFailsWithOneAndIsNotLeftBehind)
                                    " --seconds 4 -o " + shell_quote(c.out));
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
-        if (c.out != "/dev/full") EXPECT_FALSE(std::filesystem::exists(c.out)) << c.out;
+        if (c.out != "/dev/full") {
+            EXPECT_FALSE(std::filesystem::exists(c.out)) << c.out;
+        }
     }
 }
 
