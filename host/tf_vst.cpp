@@ -14,6 +14,7 @@
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"
 #include "engine/audio_master.h"
+#include "host/engine_state_query.h"
 #include "host/tf_vst_editor.h"
 #include "host/ug_vst_in.h"
 #include "host/ug_vst_out.h"
@@ -134,6 +135,9 @@ std::intptr_t TfVst::dispatcher(std::int32_t opcode, std::int32_t index, std::in
                 editor_object->set_host_scale(opt);
                 return 1;
             }
+            if (index == kEngineStateQueryIndex && value == kEngineStateQueryValue)
+                return static_cast<std::intptr_t>(application.engine_running() ? EngineStateAnswer::running
+                                                                                : EngineStateAnswer::stopped);
             return 0;
         case effSetBlockSizeAndSampleRate:
             // Stored for the next resume; a running engine keeps its own.

@@ -141,17 +141,18 @@ WavAudio load_wav_file(const std::string& path, WavFormat* format) {
     }
 }
 
-std::vector<uint8_t> encode_wav_float32(const std::vector<std::vector<float>>& channels, uint32_t sample_rate) {
-    const uint16_t n = static_cast<uint16_t>(channels.size());
-    std::size_t frames = 0;
-    for (const auto& c : channels) frames = std::max(frames, c.size());
-    const uint64_t data_bytes = uint64_t(frames) * n * 4;
-    if (data_bytes > 0xFFFFFFFFull - 64) throw WavFileError("audio is too long for a WAVE file (4 GiB)");
+std::vector<uint8_t> float_wav_header(int channels, uint32_t sample_rate, uint64_t frames) {
+    if (channels < 0 || channels > 0xFFFF)
+        throw WavFileError("a WAVE file cannot hold " + std::to_string(channels) + " channels");
+    const auto n = static_cast<uint16_t>(channels);
+    if (n > 0 && frames > kMaxFloatWavDataBytes / (4u * n))
+        throw WavFileError("audio is too long for a WAVE file (4 GiB)");
+    const uint64_t data_bytes = frames * n * 4;
 
     std::vector<uint8_t> out;
-    out.reserve(58 + std::size_t(data_bytes));
+    out.reserve(kFloatWavHeaderBytes);
     put_id(out, "RIFF");
-    put32(out, uint32_t(4 + (8 + 18) + (8 + 4) + 8 + data_bytes));
+    put32(out, uint32_t(kFloatWavHeaderBytes - 8 + data_bytes));
     put_id(out, "WAVE");
     put_id(out, "fmt ");
     put32(out, 18);
@@ -167,6 +168,14 @@ std::vector<uint8_t> encode_wav_float32(const std::vector<std::vector<float>>& c
     put32(out, uint32_t(frames));
     put_id(out, "data");
     put32(out, uint32_t(data_bytes));
+    return out;
+}
+
+std::vector<uint8_t> encode_wav_float32(const std::vector<std::vector<float>>& channels, uint32_t sample_rate) {
+    std::size_t frames = 0;
+    for (const auto& c : channels) frames = std::max(frames, c.size());
+    std::vector<uint8_t> out = float_wav_header(static_cast<int>(channels.size()), sample_rate, frames);
+    out.reserve(out.size() + frames * channels.size() * 4);
     for (std::size_t i = 0; i < frames; ++i)
         for (const auto& c : channels) put32(out, std::bit_cast<uint32_t>(i < c.size() ? c[i] : 0.0f));
     return out;

@@ -48,9 +48,19 @@ WavAudio read_wav(std::span<const uint8_t> bytes, WavFormat* format = nullptr);
 constexpr std::size_t kMaxWavFileBytes = std::size_t(1) << 30;
 WavAudio load_wav_file(const std::string& path, WavFormat* format = nullptr);
 
-// Encodes planar audio as a 32-bit float file: "fmt " with the 18-byte
-// non-PCM layout (cbSize 0), a "fact" chunk with the frame count, then "data".
-// Channels shorter than the longest are padded with silence.
+// The 58 bytes in front of the samples of a 32-bit float file of `frames`
+// frames: "fmt " with the 18-byte non-PCM layout (cbSize 0), a "fact" chunk
+// with the frame count, then the "data" chunk's header. Throws WavFileError
+// for more channels than the format counts (65535) or for data beyond what
+// its 32-bit sizes hold.
+constexpr std::size_t kFloatWavHeaderBytes = 58;
+// The largest data chunk, leaving room in the RIFF size for the header.
+constexpr uint64_t kMaxFloatWavDataBytes = 0xFFFFFFFFull - 64;
+std::vector<uint8_t> float_wav_header(int channels, uint32_t sample_rate, uint64_t frames);
+
+// Encodes planar audio as a 32-bit float file: float_wav_header, then the
+// samples interleaved, frame by frame. Channels shorter than the longest are
+// padded with silence.
 std::vector<uint8_t> encode_wav_float32(const std::vector<std::vector<float>>& channels, uint32_t sample_rate);
 
 // Writes encode_wav_float32's bytes to `path`. Throws WavFileError.

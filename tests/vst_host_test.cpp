@@ -62,8 +62,10 @@ TEST_F(VstHostFake, LifecycleOpcodesComeInHostOrder) {
     std::vector<int32_t> calls;
     for (int32_t op : fake_log().opcodes)
         if (op != effProcessEvents) calls.push_back(op);
-    const std::vector<int32_t> expected = {effOpen,        effSetSampleRate, effSetBlockSize, effMainsChanged,
-                                           effStartProcess, effStopProcess,  effMainsChanged, effClose};
+    // Once resumed, the render asks whether the plug-in's engine runs (effVendorSpecific).
+    const std::vector<int32_t> expected = {effOpen,         effSetSampleRate,  effSetBlockSize, effMainsChanged,
+                                           effStartProcess, effVendorSpecific, effStopProcess,  effMainsChanged,
+                                           effClose};
     EXPECT_EQ(calls, expected);
     EXPECT_FLOAT_EQ(fake_log().sample_rate, 48000.0f);
     EXPECT_EQ(fake_log().block_size, 64);

@@ -8,17 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/fx_file.h"
 #include "host/vst_host.h"
 #include "host/vst_render.h"
+#include "host/wav_stream_writer.h"
 #include "modules/midi_file.h"
 #include "modules/wav_file.h"
 #include "tools/file_bytes.h"
 #include "tools/plugin_runtime.h"
+#include "tools/render_progress.h"
 #include "tools/wave_plot_options.h"
 
 namespace tf {
@@ -35,11 +39,14 @@ void print_usage(FILE* out) {
                  "                        [--rate R] [--block N] [--seconds S] [--tail S]\n"
                  "                        [--split random|mixed[:SEED]] [--program N] [--set INDEX=VALUE[@SECONDS]]...\n"
                  "                        [--fxb IN.fxb] [--fxp IN.fxp] [--save-fxb OUT.fxb]\n"
-                 "                        [--tempo BPM] [--start-ppq PPQ] [--midi-out OUT.mid]\n"
-                 "Renders the plug-in's outputs to a 32-bit float WAV. A patch is bundled\n"
-                 "with the plug-in runtime first (see 'tessaform bundle'). Before the render\n"
-                 "the program is chosen, then the bank and program files are loaded (a\n"
-                 "program file into the chosen program), then the untimed --set values.\n"
+                 "                        [--tempo BPM] [--start-ppq PPQ] [--midi-out OUT.mid] [--quiet]\n"
+                 "                        [--plot OUT.png]\n"
+                 "Renders the plug-in's outputs to a 32-bit float WAV, written as the render\n"
+                 "goes. A patch is bundled with the plug-in runtime first (see 'tessaform\n"
+                 "bundle'). Before the render the program is chosen, then the bank and program\n"
+                 "files are loaded (a program file into the chosen program), then the untimed\n"
+                 "--set values. When the patch's sound engine does not start (a feedback path,\n"
+                 "...) or the file cannot be written, the render exits with 1 and leaves no WAV.\n"
                  "  --midi IN.mid   play the file's MIDI into the plug-in at exact sample offsets\n"
                  "  --in IN.wav     feed the plug-in's audio inputs from the file\n"
                  "  -o OUT.wav      output file (required)\n"
@@ -65,6 +72,8 @@ void print_usage(FILE* out) {
                  "  --midi-out OUT.mid  write the MIDI the plug-in sent to the host during the\n"
                  "                  render to a format 0 file (channel messages; 960 ticks a\n"
                  "                  quarter note at the render's tempo, times to the nearest tick)\n"
+                 "  --quiet, -q     no progress bar (one is drawn on a terminal once a render\n"
+                 "                  has run for 2 s)\n"
                  "  --plot OUT.png  draw the written WAV file as 'tessaform plot' does (1200x700)\n",
                  kDefaultSeconds, kDefaultTail);
 }
@@ -155,6 +164,7 @@ struct RenderArgs {
     double tempo = 120.0;
     double start_ppq = 0.0;
     std::string midi_out;
+    bool quiet = false;
     std::string plot;
 };
 
@@ -215,6 +225,8 @@ RenderArgs parse_args(int argc, char** argv) {
         } else if (arg == "--tempo") {
             a.tempo = parse_number("--tempo", value());
             if (a.tempo < 1 || a.tempo > 999) throw UsageError("--tempo must lie between 1 and 999");
+        } else if (arg == "--quiet" || arg == "-q") {
+            a.quiet = true;
         } else if (arg == "--start-ppq") {
             a.start_ppq = parse_number("--start-ppq", value());
             if (a.start_ppq < 0 || a.start_ppq > 1e7) throw UsageError("--start-ppq must lie between 0 and 10000000");
@@ -269,15 +281,22 @@ void load_state_file(VstHost& plugin, const std::string& path, FxFileKind wanted
     plugin.set_chunk(file.chunk, !bank);
 }
 
-void draw_progress(int64_t done, int64_t total) {
-    const int width = 40;
-    const double f = total > 0 ? double(done) / double(total) : 1.0;
-    const int filled = static_cast<int>(f * width);
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
-                 static_cast<int>(f * 100.0));
-    if (done >= total) std::fprintf(stderr, "\n");
-    std::fflush(stderr);
-}
+// The render's output file, opened once the plug-in runs, so that a plug-in
+// whose engine does not start leaves no file behind (and an existing one
+// untouched).
+class WavFileRenderSink : public RenderSink {
+public:
+    WavFileRenderSink(std::string path, uint32_t sample_rate) : path_(std::move(path)), sample_rate_(sample_rate) {}
+    void begin(int channels) override { writer_ = std::make_unique<WavStreamWriter>(path_, channels, sample_rate_); }
+    void write(const float* const* channels, std::size_t frames) override { writer_->append(channels, frames); }
+    // Completes the file; without this the file is removed.
+    void close() { writer_->close(); }
+
+private:
+    std::string path_;
+    uint32_t sample_rate_;
+    std::unique_ptr<WavStreamWriter> writer_;
+};
 
 }  // namespace
 
@@ -338,6 +357,9 @@ int run_render(int argc, char** argv) {
     settings.sample_rate = rate;
     settings.block_size = a.block;
     settings.frames = static_cast<int64_t>(std::llround(seconds * rate));
+    // A render too long for a WAVE file fails before it begins.
+    const auto sample_rate = static_cast<uint32_t>(std::lround(rate));
+    float_wav_header(plugin->num_outputs(), sample_rate, static_cast<uint64_t>(settings.frames));
     settings.random_split = a.split;
     settings.mixed_sizes = a.mixed;
     settings.split_seed = a.seed;
@@ -384,9 +406,17 @@ int run_render(int argc, char** argv) {
                      [](const TimedParameterChange& x, const TimedParameterChange& y) { return x.sample < y.sample; });
 
     const std::vector<TimedMidiMessage> events = midi ? timed_midi_from_file(*midi, rate) : std::vector<TimedMidiMessage>{};
+    RenderProgressBar bar(stderr);
     RenderProgress progress;
-    if (isatty(STDERR_FILENO)) progress = draw_progress;
-    const PlanarAudio out = render_through_plugin(*plugin, settings, events, input.channels, progress);
+    if (!a.quiet && isatty(STDERR_FILENO)) progress = [&bar](int64_t done, int64_t total) { bar.update(done, total); };
+    WavFileRenderSink output(a.out, sample_rate);
+    try {
+        stream_through_plugin(*plugin, settings, events, input.channels, output, progress);
+    } catch (const EngineNotStartedError&) {
+        std::fprintf(stderr, "tessaform render: %s: the sound engine did not start; %s is not written\n",
+                     a.plugin.c_str(), a.out.c_str());
+        return 1;
+    }
     if (plugin->dropped_events() > 0)
         std::fprintf(stderr, "tessaform render: warning: %lld MIDI events were dropped\n",
                      static_cast<long long>(plugin->dropped_events()));
@@ -406,7 +436,7 @@ int run_render(int argc, char** argv) {
     if (!a.midi_out.empty()) write_file_bytes(a.midi_out, midi_file_of(plugin->received_midi(), rate, a.tempo));
     plugin.reset();
 
-    save_wav_float32(a.out, out, static_cast<uint32_t>(std::lround(rate)));
+    output.close();
     if (!a.plot.empty()) plot_wav_file(a.out, a.plot, WavePlotOptions{});
     return 0;
 }
