@@ -140,7 +140,7 @@ void ug_slider::Open() {
     if (CControl* c = document_control()) value = static_cast<float>(c->double_value(-1) * 0.1);
     current_ = value;
     ramp_left_ = 0;
-    SetProcessFunction(&ug_slider::process_static);
+    Settle();
     GetPlugByName("Signal Out")->TransmitState(clock, ST_STATIC);
 }
 
@@ -150,13 +150,16 @@ void ug_slider::move_to(float target, bool smooth) {
         current_ = target;
         return;
     }
+    // A host's value arrives by a direct call, not as an event: a settled
+    // slider asleep has to be put back in the run list to play it.
+    Wake();
     // Buttons jump in 4 samples; everything else glides over 1/32 second.
     const bool button = appearance == 4 || appearance == 5 || appearance == 6;
     const int span = smooth ? (button ? 4 : std::max(1, static_cast<int>(master ? master->sample_rate / 32 : 1))) : 0;
     if (span == 0) {
         current_ = target;
         ramp_left_ = 0;
-        SetProcessFunction(&ug_slider::process_static);
+        Settle();
         GetPlugByName("Signal Out")->TransmitState(clock, ST_STATIC);
         return;
     }
@@ -179,13 +182,24 @@ void ug_slider::process_ramp(int offset, int count) {
         out_[offset + i] = current_;
     }
     if (ramp_left_ == 0) {
-        SetProcessFunction(&ug_slider::process_static);
+        Settle();
         // Static from the sample where it landed, wherever the stretch ends.
         GetPlugByName("Signal Out")->TransmitState(clock + static_cast<std::uint32_t>(landed), ST_STATIC);
     }
 }
 
-void ug_slider::process_static(int offset, int count) { std::fill(out_ + offset, out_ + offset + count, current_); }
+void ug_slider::Settle() {
+    ResetSleepCountdown();
+    SetProcessFunction(&ug_slider::process_static);
+}
+
+void ug_slider::process_static(int offset, int count) {
+    std::fill(out_ + offset, out_ + offset + count, current_);
+    // A whole block at the value: every sample of the output buffer holds
+    // it, and the slider can sleep until its next move.
+    sleep_countdown -= count;
+    if (sleep_countdown <= 0) SetProcessFunction(&ug_base::SleepCheck);
+}
 
 void ug_slider::reload(int program, bool smooth) {
     CControl* c = document_control();

@@ -88,6 +88,8 @@ public:
 
 private:
     void move_to(float target, bool smooth);
+    // The output holds its value from now on: write it for a block, then sleep.
+    void Settle();
     void process_ramp(int offset, int count);
     void process_static(int offset, int count);
     float* out_ = nullptr;

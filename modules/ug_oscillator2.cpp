@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio_master.h"
+#include "engine/engine_constants.h"
 #include "engine/module_registration.h"
 #include "modules/osc_pitch.h"
 
@@ -59,7 +60,10 @@ void ug_oscillator2::ListInterface(InterfaceList& list) {
 
 void ug_oscillator2::Open() {
     pitch_table_ = GetOscPitchTable(*master);
-    GetWaveTables();
+    // ChooseSet below builds the set this oscillator plays. When its
+    // waveform can change while the engine runs, every set it might switch
+    // to is built now, so that no switch builds one on the audio thread.
+    if (!FedByFixedValue(PN_WAVEFORM) || !FedByFixedValue(PN_SMOOTH)) GetWaveTables();
     // Each oscillator draws its own noise sequence, started at a seed of its
     // engine's: two oscillators never play the same sequence, and what one
     // plays depends neither on how the host cuts its calls (which would
@@ -102,21 +106,30 @@ std::int32_t ug_oscillator2::ModulationOffset(float pm, float depth) const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(m)));
 }
 
+bool ug_oscillator2::FedByFixedValue(int pin) {
+    // A value typed into the pin reaches it from a hidden output of the
+    // container's IO module, which never changes while the engine runs.
+    for (const UConnection* c : GetPlug(pin)->connections) {
+        const UPlug* from = c->from;
+        if (!(from->owner->flags & UGF_IO_MOD) || from->direction != DR_OUT || from->peer) return false;
+    }
+    return true;
+}
+
 void ug_oscillator2::ChooseSet() {
-    const WaveTableLibrary& lib = GetWaveTables();
     switch (waveform_) {
-        case Sine: set_ = &lib.sine; break;
-        case Triangle: set_ = &lib.triangle; break;
+        case Sine: set_ = &GetWaveTableSet(WaveSet::sine); break;
+        case Triangle: set_ = &GetWaveTableSet(WaveSet::triangle); break;
         case Saw:
         case Ramp:
-        case Pulse: set_ = smooth_peaks_ ? &lib.saw_smoothed : &lib.saw_plain; break;
+        case Pulse: set_ = &GetWaveTableSet(smooth_peaks_ ? WaveSet::saw_smoothed : WaveSet::saw_plain); break;
         default: set_ = nullptr; break;
     }
     // A new waveform starts clean: no fade from the other waveform's band,
     // and limits that make the next choice select afresh.
     band_fade_ = 0;
     old_band_ = nullptr;
-    band_ = set_ ? &set_->richest() : &lib.silent;
+    band_ = set_ ? &set_->richest() : &GetSilentWaveTable();
     table_ = band_->samples.data();
     lower_ = 0xFFFFFFFFu;
     upper_ = 0;
@@ -130,7 +143,7 @@ void ug_oscillator2::ChooseBand(std::uint32_t increment) {
     std::size_t b = bands.size() - 1;
     const Uwavetable* chosen;
     if (increment > bands[b].upper) {
-        chosen = &GetWaveTables().silent;
+        chosen = &GetSilentWaveTable();
     } else {
         while (b > 0 && increment < bands[b].switch_limit) --b;
         chosen = &bands[b];
@@ -201,7 +214,7 @@ void ug_oscillator2::ChooseProcess() {
     inner_ = band_fade_ > 0 ? &ug_oscillator2::process_band_fade : basic_;
     outer_ = sync_active ? &ug_oscillator2::process_sync : inner_;
 
-    const bool silent = band_ == &GetWaveTables().silent && band_fade_ == 0;
+    const bool silent = band_ == &GetSilentWaveTable() && band_fade_ == 0;
     if (pitch_runs) {
         SetProcessFunction(&ug_oscillator2::process_track_pitch);
     } else if (silent && !sync_active && !pm_runs) {

@@ -43,6 +43,8 @@ public:
 private:
     void InitialPhase();
     void ChooseSet();
+    // True when every source of the pin is a value that cannot change while the engine runs.
+    bool FedByFixedValue(int pin);
     void ChooseBand(std::uint32_t increment);
     void ChooseProcess();
     std::uint32_t IncrementFor(float pitch_sample) const;

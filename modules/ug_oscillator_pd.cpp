@@ -51,9 +51,9 @@ ug_oscillator_pd::Shape ug_oscillator_pd::ShapeOf(int wave) {
 
 void ug_oscillator_pd::Open() {
     pitch_table_ = GetOscPitchTable(*master);
-    const WaveTableLibrary& lib = GetWaveTables();
-    cosine_ = lib.cosine.richest().samples.data();
-    limit_ = lib.cosine.richest().upper;
+    const WaveTableSet& cosine = GetWaveTableSet(WaveSet::cosine);
+    cosine_ = cosine.richest().samples.data();
+    limit_ = cosine.richest().upper;
     // About a 3.5 Hz follower. Each instance keeps its own copy: instances at
     // other sample rates must not change it under each other.
     dc_coefficient_ = static_cast<float>(2.0 * std::sin(7.0 * std::numbers::pi / sample_rate()));

@@ -86,25 +86,56 @@ std::vector<Harmonic> TriangleHarmonics() {
     return h;
 }
 
-WaveTableLibrary Build() {
-    WaveTableLibrary lib;
-    const std::vector<Harmonic> fundamental = {{1, 0.5}};
-    lib.sine = BuildSet(fundamental, false, false);
-    lib.cosine = BuildSet(fundamental, false, true);
-    lib.saw_smoothed = BuildSet(SawHarmonics(), true, false);
-    lib.saw_plain = BuildSet(SawHarmonics(), false, false);
-    lib.triangle = BuildSet(TriangleHarmonics(), false, false);
-    lib.silent.upper = 0xFFFFFFFFu;
-    lib.silent.lower = lib.silent.switch_limit = lib.sine.poorest().upper;
-    lib.silent.filled = true;
-    return lib;
+const std::vector<Harmonic>& Fundamental() {
+    static const std::vector<Harmonic> fundamental = {{1, 0.5}};
+    return fundamental;
+}
+
+Uwavetable BuildSilent() {
+    Uwavetable silent;
+    silent.upper = 0xFFFFFFFFu;
+    silent.lower = silent.switch_limit = GetWaveTableSet(WaveSet::sine).poorest().upper;
+    silent.filled = true;
+    return silent;
 }
 
 }  // namespace
 
-const WaveTableLibrary& GetWaveTables() {
-    static const WaveTableLibrary library = Build();
-    return library;
+// One function-local static per set: C++ runs each initialiser once, on first
+// use, and makes concurrent first callers wait for it.
+const WaveTableSet& GetWaveTableSet(WaveSet which) {
+    switch (which) {
+        case WaveSet::sine: {
+            static const WaveTableSet sine = BuildSet(Fundamental(), false, false);
+            return sine;
+        }
+        case WaveSet::cosine: {
+            static const WaveTableSet cosine = BuildSet(Fundamental(), false, true);
+            return cosine;
+        }
+        case WaveSet::saw_smoothed: {
+            static const WaveTableSet saw_smoothed = BuildSet(SawHarmonics(), true, false);
+            return saw_smoothed;
+        }
+        case WaveSet::saw_plain: {
+            static const WaveTableSet saw_plain = BuildSet(SawHarmonics(), false, false);
+            return saw_plain;
+        }
+        case WaveSet::triangle: break;
+    }
+    static const WaveTableSet triangle = BuildSet(TriangleHarmonics(), false, false);
+    return triangle;
+}
+
+const Uwavetable& GetSilentWaveTable() {
+    static const Uwavetable silent = BuildSilent();
+    return silent;
+}
+
+WaveTableLibrary GetWaveTables() {
+    return WaveTableLibrary{GetWaveTableSet(WaveSet::sine),      GetWaveTableSet(WaveSet::cosine),
+                            GetWaveTableSet(WaveSet::saw_smoothed), GetWaveTableSet(WaveSet::saw_plain),
+                            GetWaveTableSet(WaveSet::triangle),  GetSilentWaveTable()};
 }
 
 }  // namespace tf

@@ -3,8 +3,9 @@
 // process. A set holds bands from the richest (most harmonics) to the
 // poorest; an oscillator plays the richest band whose harmonics all stay
 // below half the sample rate. The band limits are phase increments (2^32 is
-// one cycle a sample), so the tables do not depend on the sample rate and are
-// built once, on first use, and never written again.
+// one cycle a sample), so the tables do not depend on the sample rate. Each
+// set is built once, when the first oscillator needs it, and never written
+// again: a patch that plays only sines builds no saw.
 
 #include <array>
 #include <cstdint>
@@ -30,18 +31,26 @@ struct WaveTableSet {
     const Uwavetable& poorest() const { return bands.back(); }
 };
 
-struct WaveTableLibrary {
-    WaveTableSet sine;
-    WaveTableSet cosine;
-    WaveTableSet saw_smoothed;
-    WaveTableSet saw_plain;
-    WaveTableSet triangle;
-    Uwavetable silent;  // all zero; chosen where even the fundamental would alias
-};
+enum class WaveSet { sine, cosine, saw_smoothed, saw_plain, triangle };
 
-// The process-wide tables, built by the first caller (thread-safe). Call from
-// a module's Open: the first call computes for a few tens of milliseconds.
-const WaveTableLibrary& GetWaveTables();
+// One process-wide set, built by its first caller (thread-safe; later callers
+// of a set being built wait for it). The first call for a saw set computes
+// for milliseconds: call from a module's Open, not while processing.
+const WaveTableSet& GetWaveTableSet(WaveSet which);
+
+// All zero; chosen where even the fundamental would alias.
+const Uwavetable& GetSilentWaveTable();
+
+// Every set at once, each built on first use like GetWaveTableSet's.
+struct WaveTableLibrary {
+    const WaveTableSet& sine;
+    const WaveTableSet& cosine;
+    const WaveTableSet& saw_smoothed;
+    const WaveTableSet& saw_plain;
+    const WaveTableSet& triangle;
+    const Uwavetable& silent;
+};
+WaveTableLibrary GetWaveTables();
 
 // Linear read of a band at a 32-bit phase: top 9 bits index, low 23 bits interpolate.
 inline float ReadTable(const float* t, std::uint32_t phase) {

@@ -30,6 +30,8 @@ lean_packages=(ardour qtractor)
 lean_packages+=(alsa-utils sox)
 # `tessaform graph` draws patches with Graphviz's dot.
 lean_packages+=(graphviz)
+# --peers: the synthesizers bench/peers/ compares the engine's speed with.
+if [ "${1:-}" = "--peers" ]; then lean_packages+=(csound time); fi
 
 missing_from() {
   for p in "$@"; do

@@ -77,6 +77,36 @@ TEST_F(SliderRig, ProgramChangeReloadsAtOnceUnlessIgnored) {
     EXPECT_FLOAT_EQ(recorder->samples.back(), 0.2f);
 }
 
+// A settled slider costs nothing: after a block at its value it leaves the
+// run list, its output block still full of the value; an edit through the
+// notify ring and a host value (a direct call) each bring it back.
+TEST_F(SliderRig, ASettledSliderSleepsAndEditsAndHostValuesWakeIt) {
+    start();
+    f.master.Process(64);
+    EXPECT_TRUE(slider->sleeping);
+    EXPECT_FALSE(slider->in_run_list);
+    f.master.Process(16);
+    ASSERT_EQ(recorder->samples.size(), 80u);
+    for (float s : recorder->samples) ASSERT_FLOAT_EQ(s, 0.5f);
+
+    control.write_value(-1, "10");
+    recorder->samples.clear();
+    f.master.Process(128);
+    EXPECT_NEAR(recorder->samples[49], 0.75f, 0.006f);
+    EXPECT_FLOAT_EQ(recorder->samples[127], 1.0f);
+    f.master.Process(64);
+    EXPECT_TRUE(slider->sleeping);
+
+    slider->set_from_host(0.0f);  // "Lo Value" 0: back to 0 V over a thirty-second
+    EXPECT_FALSE(slider->sleeping);
+    recorder->samples.clear();
+    f.master.Process(256);
+    EXPECT_NEAR(recorder->samples[49], 0.5f, 0.006f);
+    EXPECT_FLOAT_EQ(recorder->samples[99], 0.0f);
+    EXPECT_FLOAT_EQ(recorder->samples[255], 0.0f);
+    EXPECT_TRUE(slider->sleeping);
+}
+
 TEST(ComboboxModule, NormalisedValuePicksTheEntryAndReportsChanges) {
     testing::EngineFixture f;
     auto* box = f.Add<ug_combobox>(0);

@@ -82,7 +82,7 @@ TEST_F(VoiceAllocation, VoiceMadeOnDemandAllocatesAndPlays) {
     EXPECT_GT(seen, 0);
     ASSERT_EQ(container->voices.size(), 3u);
     EXPECT_EQ(VoiceOfNote(76), 2);
-    RenderTo(12000);
+    RenderTo(4000 + 8192);
     const auto spectrum = test::magnitude_spectrum(Output(4000, 8192));
     EXPECT_GT(test::level_at_db(spectrum, 8192, 44100.0, NoteHz(76), 8.0), -30.0);
 }

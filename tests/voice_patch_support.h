@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,7 +85,13 @@ protected:
     void RenderTo(std::uint32_t until) {
         while (master.now < until) master.Process(static_cast<int>(std::min<std::uint32_t>(until - master.now, 512)));
     }
+    // Samples [from, from + count) of what has been rendered; asking past
+    // the last rendered sample is a fault of the test, not a wrong sample.
     std::span<const float> Output(std::size_t from, std::size_t count) const {
+        const std::size_t rendered = recorder->samples.size();
+        if (from > rendered || count > rendered - from)
+            throw std::out_of_range("Output(" + std::to_string(from) + ", " + std::to_string(count) + ") past the " +
+                                    std::to_string(rendered) + " samples rendered");
         return std::span<const float>(recorder->samples).subspan(from, count);
     }
     Voice& voice(int i) { return *container->voices.at(static_cast<std::size_t>(i)); }

@@ -190,7 +190,7 @@ TEST_F(PolyPatch, SilentReleasedVoiceIsSuspendedCostsNothingAndIsFirstForTheNext
     EXPECT_LT(master.RunListSize(), playing);
     // The suspended voice takes the next note and comes back.
     Send(20100, NoteOnMsg(67));
-    RenderTo(21000);
+    RenderTo(20500 + 512);
     EXPECT_EQ(VoiceOfNote(67), 0);
     EXPECT_FALSE(voice(0).suspended);
     const auto spectrum = test::magnitude_spectrum(Output(20500, 512));
