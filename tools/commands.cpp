@@ -11,6 +11,7 @@ int run_example(int argc, char** argv);
 int run_panel(int argc, char** argv);
 int run_graph(int argc, char** argv);
 int run_check(int argc, char** argv);
+int run_play(int argc, char** argv);
 
 const std::vector<ToolCommand>& tool_commands() {
     static const std::vector<ToolCommand> commands = {
@@ -23,6 +24,7 @@ const std::vector<ToolCommand>& tool_commands() {
         {"panel", "paint a plug-in's (or a patch's) panel to a PNG image", run_panel},
         {"graph", "draw a patch's modules and wires with Graphviz (SVG or DOT)", run_graph},
         {"check", "build a patch's sound engine and report what would stop it", run_check},
+        {"play", "play a VST 2 plug-in (or a patch) live as a JACK client", run_play},
     };
     return commands;
 }
