@@ -2,13 +2,16 @@
 // driver, no sound card), the tool playing the example synthesizer, and a
 // client of the test's that sends it notes and records what it plays.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,7 +128,7 @@ std::int64_t first_sound(const std::vector<float>& x, std::int64_t from) {
     return -1;
 }
 
-double note_hz(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
+double midi_note_hz(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
 TEST_F(PlayLive, PlaysTheNotesItIsSentOnePeriodLaterAtTheirPitchAndStopsCleanlyOnCtrlC) {
     const std::string name = "tfplay_live";
@@ -170,7 +173,7 @@ TEST_F(PlayLive, PlaysTheNotesItIsSentOnePeriodLaterAtTheirPitchAndStopsCleanlyO
         EXPECT_GE(onset, expected);
         EXPECT_LE(onset, expected + kOnsetTolerance);
         const std::span<const float> sounding(left.data() + expected + 1200, 8192);
-        EXPECT_NEAR(peak_frequency(sounding, JackTestServer::kSampleRate, 100.0), note_hz(n.key), note_hz(n.key) * 0.01);
+        EXPECT_NEAR(peak_frequency(sounding, JackTestServer::kSampleRate, 100.0), midi_note_hz(n.key), midi_note_hz(n.key) * 0.01);
         EXPECT_GT(rms(sounding), 0.01);
         // Nothing sounds once the note has been released.
         searched_from = n.off + kPeriod + JackTestServer::kSampleRate / 10;
@@ -237,7 +240,7 @@ TEST_F(PlayLive, ConnectWiresPlaybackAndHardwareMidiAndAPeriodChangeKeepsItPlayi
     EXPECT_GE(onset, 3000 + kNewPeriod);
     EXPECT_LE(onset, 3000 + kNewPeriod + 8);  // as in the test above
     EXPECT_NEAR(peak_frequency(std::span<const float>(left.data() + 4500, 8192), JackTestServer::kSampleRate, 100.0),
-                note_hz(key), note_hz(key) * 0.01);
+                midi_note_hz(key), midi_note_hz(key) * 0.01);
 
     play->signal(SIGTERM);
     const std::optional<int> exit_code = play->wait_for_exit(std::chrono::seconds(20));
@@ -245,6 +248,82 @@ TEST_F(PlayLive, ConnectWiresPlaybackAndHardwareMidiAndAPeriodChangeKeepsItPlayi
     EXPECT_EQ(*exit_code, 0) << play->output();
     EXPECT_TRUE(connections_of(test.get(), "system:playback_1").empty());
     EXPECT_TRUE(ports_of_client(test.get(), name).empty());
+}
+
+// A pseudo-terminal for the tool's standard input: the test types on its
+// master side.
+struct PlayTestTerminal {
+    int master = -1;
+    std::string device;
+    PlayTestTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) device = ptsname(master);
+    }
+    ~PlayTestTerminal() {
+        if (master >= 0) close(master);
+    }
+    void type(char c) const { EXPECT_EQ(write(master, &c, 1), 1); }
+    // The line discipline of the terminal, as the tool left it.
+    tcflag_t local_modes() const {
+        termios mode{};
+        const int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+        if (fd >= 0) {
+            tcgetattr(fd, &mode);
+            close(fd);
+        }
+        return mode.c_lflag;
+    }
+};
+
+// Waits until the tool's output holds `text` `times` times.
+bool wait_for_output(SpawnedProcess& play, const std::string& text, int times = 1) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string output = play.output();
+        int found = 0;
+        for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++found;
+        if (found >= times) return true;
+        if (!play.running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The value in the last "parameter N: ... (V)" line the tool printed.
+double last_printed_value(const std::string& output) {
+    const auto at = output.rfind('(');
+    return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + 1);
+}
+
+TEST_F(PlayLive, KeysOnTheTerminalPickAndMoveParametersAndQuitRestoresTheTerminal) {
+    const PlayTestTerminal terminal;
+    ASSERT_FALSE(terminal.device.empty());
+    ASSERT_TRUE(terminal.local_modes() & ICANON);
+    SpawnedProcess play({TF_TOOL_PATH, "play", "--no-editor", "--name", "tfplay_keys", kPlaySynthPatch},
+                        {server_->environment()}, folder_ + "/" + server_->name() + "_keys.log", terminal.device);
+    // On a terminal the tool lists its keys first, in single-key mode.
+    ASSERT_TRUE(wait_for_output(play, "6 parameter(s)")) << play.output();
+    EXPECT_FALSE(terminal.local_modes() & (ICANON | ECHO));
+
+    terminal.type('1');
+    ASSERT_TRUE(wait_for_output(play, "parameter 1: ")) << play.output();
+    const double before = last_printed_value(play.output());
+    terminal.type('}');
+    ASSERT_TRUE(wait_for_output(play, "parameter 1: ", 2)) << play.output();
+    EXPECT_NEAR(last_printed_value(play.output()), before + 0.1, 0.011);
+    terminal.type(']');
+    ASSERT_TRUE(wait_for_output(play, "parameter 1: ", 3)) << play.output();
+    EXPECT_NEAR(last_printed_value(play.output()), before + 0.11, 0.011);
+    terminal.type('7');  // the synthesizer has six
+    EXPECT_TRUE(wait_for_output(play, "no parameter 7")) << play.output();
+    terminal.type('+');  // one program: it stays
+    EXPECT_TRUE(wait_for_output(play, "program 0: ")) << play.output();
+
+    terminal.type('q');
+    const std::optional<int> exit_code = play.wait_for_exit(std::chrono::seconds(20));
+    ASSERT_TRUE(exit_code.has_value()) << play.output();
+    EXPECT_EQ(*exit_code, 0) << play.output();
+    EXPECT_EQ(terminal.local_modes() & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 
 #else

@@ -19,7 +19,7 @@ extern char** environ;
 namespace tf::test {
 
 SpawnedProcess::SpawnedProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment,
-                               const std::string& log_path)
+                               const std::string& log_path, const std::string& input_path)
     : log_path_(log_path) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
@@ -38,7 +38,7 @@ SpawnedProcess::SpawnedProcess(const std::vector<std::string>& argv, const std::
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input_path.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data());

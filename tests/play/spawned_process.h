@@ -15,10 +15,11 @@ namespace tf::test {
 class SpawnedProcess {
 public:
     // Starts `argv[0]` (a path) with the environment of this process plus
-    // `extra_environment` ("NAME=value"), standard input from /dev/null and
-    // standard output and error into `log_path`. Throws when it cannot start.
+    // `extra_environment` ("NAME=value"), standard input from `input_path`
+    // (a terminal's device, say) and standard output and error into
+    // `log_path`. Throws when it cannot start.
     SpawnedProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extra_environment,
-                   const std::string& log_path);
+                   const std::string& log_path, const std::string& input_path = "/dev/null");
     // Kills the program if it still runs.
     ~SpawnedProcess();
     SpawnedProcess(const SpawnedProcess&) = delete;
