@@ -23,11 +23,13 @@
 #include "tests/support/tool_runner.h"
 
 #ifdef TF_TEST_JACK_PLAY
+#include <X11/Xlib.h>
 #include <jack/jack.h>
 
 #include "tests/play/jack_test_server.h"
 #include "tests/play/note_recording_client.h"
 #include "tests/support/audio_measure.h"
+#include "tests/support/xvfb_server.h"
 #endif
 
 namespace tf::test::play_live {
@@ -324,6 +326,68 @@ TEST_F(PlayLive, KeysOnTheTerminalPickAndMoveParametersAndQuitRestoresTheTermina
     ASSERT_TRUE(exit_code.has_value()) << play.output();
     EXPECT_EQ(*exit_code, 0) << play.output();
     EXPECT_EQ(terminal.local_modes() & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
+}
+
+// The top-level window of this name on the display, 0 when there is none.
+Window play_window_named(Display* display, const std::string& name) {
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) && title) {
+            if (name == title) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+TEST_F(PlayLive, ShowsTheEditorInAWindowAndClosingItStopsTheTool) {
+    if (!XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer& screen = XvfbServer::shared();
+    Display* display = XOpenDisplay(screen.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    SpawnedProcess play({TF_TOOL_PATH, "play", kPlaySynthPatch}, {server_->environment(), "DISPLAY=" + screen.display_name()},
+                        folder_ + "/" + server_->name() + "_editor.log");
+    const std::string title = "Classic Synth - Tessaform";
+    // The window has the editor's size (the patch's panel, 490 by 144) and
+    // the editor's own window inside it, shown.
+    auto shown = [&] {
+        const Window w = play_window_named(display, title);
+        if (!w) return false;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes outer{}, inner{};
+        const bool ok = XGetWindowAttributes(display, w, &outer) && XQueryTree(display, w, &root, &parent, &children, &count) &&
+                        count == 1 && XGetWindowAttributes(display, children[0], &inner);
+        if (children) XFree(children);
+        return ok && outer.width == 490 && outer.height == 144 && outer.map_state == IsViewable &&
+               inner.width == 490 && inner.height == 144 && inner.map_state == IsViewable;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shown() && play.running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(shown()) << play.output();
+
+    // The window manager's close button sends WM_DELETE_WINDOW.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = play_window_named(display, title);
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, close.xclient.window, False, NoEventMask, &close);
+    XFlush(display);
+    const std::optional<int> exit_code = play.wait_for_exit(std::chrono::seconds(20));
+    ASSERT_TRUE(exit_code.has_value()) << play.output();
+    EXPECT_EQ(*exit_code, 0) << play.output();
+    XSync(display, False);
+    EXPECT_EQ(play_window_named(display, title), 0u);
+    XCloseDisplay(display);
 }
 
 #else
