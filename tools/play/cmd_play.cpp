@@ -38,12 +38,14 @@ std::string plugin_display_name(VstHost& plugin, const std::string& path) {
 }
 
 // Waits for a key, the display or the idle period, whichever comes first.
-void wait_for_input(const RawTerminal& terminal, const EditorWindow* editor) {
+// False when the terminal has gone (its window was closed).
+bool wait_for_input(const RawTerminal& terminal, const EditorWindow* editor) {
     pollfd fds[2]{};
     nfds_t count = 0;
     if (terminal.active()) fds[count++] = {terminal.fd(), POLLIN, 0};
     if (editor) fds[count++] = {editor->connection_fd(), POLLIN, 0};
-    poll(fds, count, kIdleMilliseconds);  // a signal ends it early (EINTR)
+    if (poll(fds, count, kIdleMilliseconds) <= 0) return true;  // a signal ends it early (EINTR)
+    return !(terminal.active() && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)));
 }
 
 }  // namespace
@@ -96,7 +98,7 @@ int run_play(int argc, char** argv) {
         std::uint64_t dropped = 0;
         bool quit = false;
         while (!quit && !stop_requested() && !client.server_gone()) {
-            wait_for_input(terminal, editor.get());
+            if (!wait_for_input(terminal, editor.get())) quit = true;
             bool typed = false;
             while (terminal.active() && !quit) {
                 const std::optional<char> key = terminal.read_key();

@@ -17,6 +17,7 @@ void catch_stop_signals() {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal closed
 }
 
 bool stop_requested() { return g_play_stop_requested != 0; }

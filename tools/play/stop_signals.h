@@ -1,7 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM ask the tool to stop: the handler only raises a flag,
-// which the main loop reads, so that the stop runs the ordinary clean-up
-// (deactivate, suspend and close the plug-in, restore the terminal).
+// SIGINT, SIGTERM and SIGHUP ask the tool to stop: the handler only raises
+// a flag, which the main loop reads, so that the stop runs the ordinary
+// clean-up (deactivate, suspend and close the plug-in, restore the terminal).
 
 namespace tf {
 
