@@ -82,6 +82,9 @@ JackPluginClient::JackPluginClient(VstHost& plugin, const std::string& wanted_na
 
 JackPluginClient::~JackPluginClient() {
     deactivate();
+    // A client whose server has gone is still freed; libjack's complaint
+    // that the server is not running says nothing new then.
+    if (server_gone()) jack_set_error_function(drop_jack_message);
     jack_client_close(client_);
 }
 
@@ -107,8 +110,9 @@ void JackPluginClient::activate() {
 
 void JackPluginClient::deactivate() {
     if (!active_) return;
-    // After jack_deactivate returns the process callback runs no more.
-    jack_deactivate(client_);
+    // After jack_deactivate returns the process callback runs no more (nor
+    // does it once the server has gone).
+    if (!server_gone()) jack_deactivate(client_);
     ready_.store(false);
     plugin_.stop();
     active_ = false;
