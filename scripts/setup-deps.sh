@@ -32,6 +32,10 @@ lean_packages+=(alsa-utils sox)
 lean_packages+=(graphviz)
 # --peers: the synthesizers bench/peers/ compares the engine's speed with.
 if [ "${1:-}" = "--peers" ]; then lean_packages+=(csound time); fi
+# `tessaform play` is a JACK client; its tests run JACK's server with the
+# dummy driver. (jackd2 recommends a Qt control panel: not needed.)
+packages+=(libjack-jackd2-dev)
+lean_packages+=(jackd2)
 
 missing_from() {
   for p in "$@"; do
@@ -49,6 +53,9 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#missing_lean[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
+  # jackd2 asks whether to allow realtime priority; the answer is no, as
+  # the non-interactive default would be, and it is given up front.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
   if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
   fi

@@ -12,6 +12,7 @@ int run_panel(int argc, char** argv);
 int run_graph(int argc, char** argv);
 int run_check(int argc, char** argv);
 int run_plot(int argc, char** argv);
+int run_play(int argc, char** argv);
 
 const std::vector<ToolCommand>& tool_commands() {
     static const std::vector<ToolCommand> commands = {
@@ -25,6 +26,7 @@ const std::vector<ToolCommand>& tool_commands() {
         {"graph", "draw a patch's modules and wires with Graphviz (SVG or DOT)", run_graph},
         {"check", "build a patch's sound engine and report what would stop it", run_check},
         {"plot", "draw a WAV file's waveform and spectrogram to a PNG image", run_plot},
+        {"play", "play a VST 2 plug-in (or a patch) live as a JACK client", run_play},
     };
     return commands;
 }
