@@ -221,27 +221,30 @@ void plot_spectrogram(PlotPixels& pixels, const WavePlotLayout& layout, const Wa
     }
 }
 
-void plot_time_axis(cairo_t* cr, const WavePlotLayout& layout, const Rect& above, bool caption) {
+// Calls tick(seconds, x, step) for each labelled time in the plotted stretch,
+// about one per 90 pixels of `width`; x is the middle of its pixel column.
+template <class Tick>
+void for_each_time_tick(const WavePlotLayout& layout, double width, Tick tick) {
     const double range = layout.to_seconds - layout.from_seconds;
-    const double step = plot_tick_step(range, above.width() / 90.0);
+    const double step = plot_tick_step(range, width / 90.0);
     for (double t = std::ceil(layout.from_seconds / step - 1e-9) * step; t <= layout.to_seconds + step * 1e-9;
-         t += step) {
-        const double x = std::floor(layout.x_of_seconds(t)) + 0.5;
+         t += step)
+        tick(t, std::floor(layout.x_of_seconds(t)) + 0.5, step);
+}
+
+void plot_time_axis(cairo_t* cr, const WavePlotLayout& layout, const Rect& above, bool caption) {
+    for_each_time_tick(layout, above.width(), [&](double t, double x, double step) {
         plot_line(cr, x, above.bottom + 0.5, x, above.bottom + 4.5, kPlotTickColour);
         plot_text(cr, plot_number(t, step), x, above.bottom + 12, PlotAnchor::centre);
-    }
+    });
     if (caption) plot_text(cr, "time (s)", (above.left + above.right) / 2.0, above.bottom + 27, PlotAnchor::centre);
 }
 
 void plot_lane_axes(cairo_t* cr, const WavePlotLayout& layout, const Rect& lane, int channel) {
     // Grid at the time ticks, drawn before the waveform covers it.
-    const double range = layout.to_seconds - layout.from_seconds;
-    const double step = plot_tick_step(range, lane.width() / 90.0);
-    for (double t = std::ceil(layout.from_seconds / step - 1e-9) * step; t <= layout.to_seconds + step * 1e-9;
-         t += step) {
-        const double x = std::floor(layout.x_of_seconds(t)) + 0.5;
+    for_each_time_tick(layout, lane.width(), [&](double, double x, double) {
         if (x > lane.left && x < lane.right) plot_line(cr, x, lane.top, x, lane.bottom, kPlotGridColour);
-    }
+    });
     const double centre = (lane.top + lane.bottom - 1) / 2.0;
     const double half = (lane.height() - 2) / 2.0;
     plot_line(cr, lane.left, std::floor(centre) + 0.5, lane.right, std::floor(centre) + 0.5, kPlotZeroLineColour);
