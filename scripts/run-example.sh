@@ -18,7 +18,8 @@ tool=build/release/tessaform
 "$tool" compile examples/classic-synth.txt -o "$out/example.dat"
 "$tool" bundle "$out/example.dat" -o "$out/TessaformExample.so"
 "$tool" info "$out/TessaformExample.so"
-"$tool" render "$out/TessaformExample.so" --midi examples/arpeggio.mid --tail 1 -o "$out/example.wav"
+"$tool" render "$out/TessaformExample.so" --midi examples/arpeggio.mid --tail 1 -o "$out/example.wav" \
+  --plot "$out/example-plot.png"
 "$tool" panel "$out/TessaformExample.so" -o "$out/panel.png"
 # The example sampler carries its sample inside the plug-in.
 "$tool" bundle examples/sampler.txt -o "$out/TessaformSampler.so"
@@ -32,7 +33,7 @@ tool=build/release/tessaform
 
 echo
 echo "plug-in: $out/TessaformExample.so"
-echo "render:  $out/example.wav"
+echo "render:  $out/example.wav (drawn in $out/example-plot.png)"
 echo "sampler: $out/sampler.wav"
 echo "echo:    $out/echo.wav"
 echo "drums:   $out/drums.wav"
