@@ -29,7 +29,8 @@ public:
     int size() const { return size_; }
 
 private:
-    std::int32_t reserved_ = 0;
+    // Keeps the block's fields where the engine's layout has them; never read.
+    [[maybe_unused]] std::int32_t reserved_ = 0;
     int size_;
 
 public:
