@@ -6,12 +6,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio_master.h"
 #include "engine/connect_plugs.h"
 #include "engine/ug_container.h"
 #include "engine/ug_io_mod.h"
+#include "modules/table_read_kernels.h"
 #include "modules/ug_oscillator2.h"
+#include "modules/wave_tables.h"
 
 namespace tf {
 namespace {
@@ -85,6 +88,24 @@ void BM_Oscillator(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Oscillator)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}});
+
+// Each block reader this processor runs, on a block of a held saw note.
+void BM_SteadyTableReader(benchmark::State& state) {
+    const SteadyTableReader reader = AvailableSteadyTableReaders().at(static_cast<std::size_t>(state.range(0)));
+    const Uwavetable& band = GetWaveTableSet(WaveSet::saw_smoothed).richest();
+    constexpr int block = 512;
+    std::vector<float> out(block);
+    std::uint32_t phase = 0;
+    const std::uint32_t inc = 0x00A0B0C1u;
+    for (auto _ : state) {
+        reader.read(band, phase, inc, out.data(), block);
+        phase += block * inc;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+    state.SetLabel(reader.name);
+}
+BENCHMARK(BM_SteadyTableReader)->DenseRange(0, static_cast<int>(AvailableSteadyTableReaders().size()) - 1);
 
 }  // namespace
 }  // namespace tf

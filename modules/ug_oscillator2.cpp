@@ -9,6 +9,7 @@
 #include "engine/engine_constants.h"
 #include "engine/module_registration.h"
 #include "modules/osc_pitch.h"
+#include "modules/table_read_kernels.h"
 
 namespace tf {
 
@@ -60,6 +61,7 @@ void ug_oscillator2::ListInterface(InterfaceList& list) {
 
 void ug_oscillator2::Open() {
     pitch_table_ = GetOscPitchTable(*master);
+    steady_reader_ = &GetSteadyTableReader();
     // ChooseSet below builds the set this oscillator plays. When its
     // waveform can change while the engine runs, every set it might switch
     // to is built now, so that no switch builds one on the audio thread.
@@ -130,7 +132,7 @@ void ug_oscillator2::ChooseSet() {
     band_fade_ = 0;
     old_band_ = nullptr;
     band_ = set_ ? &set_->richest() : &GetSilentWaveTable();
-    table_ = band_->samples.data();
+    reading_ = band_;
     lower_ = 0xFFFFFFFFu;
     upper_ = 0;
     fresh_choice_ = true;
@@ -159,7 +161,7 @@ void ug_oscillator2::ChooseBand(std::uint32_t increment) {
         band_fade_ = band_fade_length;
     }
     band_ = chosen;
-    table_ = band_->samples.data();
+    reading_ = band_;
     ChooseProcess();
 }
 
@@ -286,11 +288,16 @@ void ug_oscillator2::OnPlugStateChange(std::uint32_t, UConnection* connection, i
 template <ug_oscillator2::Shape S, ug_oscillator2::PitchMode P, bool PM>
 void ug_oscillator2::render(int offset, int count) {
     float* out = target_ + offset;
-    const float* t = table_;
+    const float* t = reading_->samples.data();
     std::uint32_t phase = phase_;
     std::uint32_t inc = increment_;
     std::uint32_t pulse = pulse_offset_;
-    if constexpr (P == PitchMode::fixed && !PM && S != Shape::pulse_running) {
+    if constexpr (P == PitchMode::fixed && !PM && (S == Shape::table || S == Shape::negated)) {
+        // A held note: the widest block reader of this processor.
+        const SteadyReadRoutine read = S == Shape::negated ? steady_reader_->read_negated : steady_reader_->read;
+        read(*reading_, phase, inc, out, count);
+        phase += static_cast<std::uint32_t>(count) * inc;
+    } else if constexpr (P == PitchMode::fixed && !PM && S != Shape::pulse_running) {
         // Static inputs: four independent phases a step, so the reads overlap.
         int i = 0;
         for (; i + 4 <= count; i += 4) {
@@ -346,13 +353,13 @@ void ug_oscillator2::process_band_fade(int offset, int count) {
     const std::int32_t pm_prev = pm_prev_;
     float* out = target_;
     target_ = scratch_.data();
-    table_ = old_band_->samples.data();
+    reading_ = old_band_;
     (this->*basic_)(offset, n);
     phase_ = phase;
     increment_ = inc;
     pm_prev_ = pm_prev;
     target_ = out;
-    table_ = band_->samples.data();
+    reading_ = band_;
     (this->*basic_)(offset, n);
     // The old band's weight falls from 20/21 to 1/21 over the fade, taken
     // from the samples still to fade so that a fade split across stretches

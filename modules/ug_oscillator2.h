@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ug_base.h"
+#include "modules/table_read_kernels.h"
 #include "modules/wave_tables.h"
 
 namespace tf {
@@ -87,7 +88,7 @@ private:
     const Uwavetable* old_band_ = nullptr;
     std::uint32_t lower_ = 0;
     std::uint32_t upper_ = 0;
-    const float* table_ = nullptr;     // the band being read
+    const Uwavetable* reading_ = nullptr;  // the band being read (the old one during a band fade)
     float* target_ = nullptr;          // where the routines write (output or scratch)
     int band_fade_ = 0;
     bool sync_low_ = true;
@@ -100,6 +101,7 @@ private:
     bool fresh_choice_ = true;  // the next band choice follows a waveform change
 
     const std::uint32_t* pitch_table_ = nullptr;
+    const SteadyTableReader* steady_reader_ = nullptr;
     std::vector<float> scratch_;
     Routine basic_ = nullptr;   // the plain table routine
     Routine inner_ = nullptr;   // basic, or the band fade around it

@@ -12,6 +12,14 @@ struct Harmonic {
     double amplitude;  // already scaled so the waveform peaks near 0.5
 };
 
+void FillPairs(Uwavetable& band) {
+    for (int j = 0; j < Uwavetable::points; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        band.pairs[2 * at] = band.samples[at];
+        band.pairs[2 * at + 1] = band.samples[at + 1] - band.samples[at];
+    }
+}
+
 std::uint32_t LimitFromDouble(double v) {
     if (v >= 4294967295.0) return 0xFFFFFFFFu;
     if (v <= 0.0) return 0;
@@ -35,6 +43,7 @@ void FillBand(Uwavetable& band, const std::vector<Harmonic>& harmonics, std::siz
         }
         band.samples[static_cast<std::size_t>(j)] = static_cast<float>(sum);
     }
+    FillPairs(band);
     band.harmonics = n_harmonics;
     band.filled = true;
 }

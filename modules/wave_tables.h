@@ -18,6 +18,9 @@ struct Uwavetable {
     // One cycle at phase angles j * 2pi / 512, plus two guard points so a
     // linear read at the last point needs no wrap.
     std::array<float, points + 2> samples{};
+    // Point j's value and its step to point j + 1, side by side: a vector
+    // read loads both in one go. Filled with the samples.
+    std::array<float, 2 * points> pairs{};
     bool filled = false;
     std::uint32_t upper = 0;         // highest increment at which the band is alias-free
     std::uint32_t switch_limit = 0;  // the upper limit of the next richer band
