@@ -11,6 +11,8 @@
 
 namespace tf {
 
+struct BlockMath;
+
 class ug_adder : public ug_base {
 public:
     std::unique_ptr<ug_base> Create() override { return std::make_unique<ug_adder>(); }
@@ -33,6 +35,7 @@ protected:
     float* output_ptr = nullptr;
     std::vector<const float*> running_;
     float static_sum_ = 0.0f;
+    const BlockMath* block_math_ = nullptr;
 };
 
 }  // namespace tf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/block_math.h"
 #include "engine/module_registration.h"
 #include "modules/level_curves.h"
 
@@ -46,6 +47,7 @@ float ug_vca::Gain(int c, float v) {
 }
 
 void ug_vca::Open() {
+    block_math_ = &GetBlockMath();
     SetProcessFunction(&ug_vca::process_static);
     ug_base::Open();
 }
@@ -90,10 +92,7 @@ void ug_vca::process_static(int offset, int count) {
 }
 
 void ug_vca::process_static_gain(int offset, int count) {
-    const float g = gain_;
-    const float* in = signal_ptr + offset;
-    float* out = output_ptr + offset;
-    for (int i = 0; i < count; ++i) out[i] = g * in[i];
+    block_math_->scale(output_ptr + offset, signal_ptr + offset, gain_, count);
 }
 
 template <int Curve>

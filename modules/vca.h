@@ -10,6 +10,8 @@
 
 namespace tf {
 
+struct BlockMath;
+
 // "Response Curve" values.
 enum : int {
     VCA_DECIBEL_OLD = 0,
@@ -42,6 +44,7 @@ protected:
     float* output_ptr = nullptr;
     std::int16_t curve = VCA_EXPONENTIAL;
     float gain_ = 0.0f;
+    const BlockMath* block_math_ = nullptr;
     float static_out_ = 0.0f;
 };
 
