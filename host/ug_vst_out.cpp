@@ -62,11 +62,16 @@ void ug_vst_out::process_choose_mode(int offset, int count) {
 }
 
 void ug_vst_out::process_copy_out(int offset, int count) {
+    if (count <= 0) return;
     for (std::size_t k = 0; k < channel_pointers.size(); ++k) {
         float*& to = channel_pointers[k];
         if (!to) continue;
-        const float* from = GetSamplePtr(plugs[k + 1].get())->samples + offset;
-        std::copy(from, from + count, to);
+        const UPlug* in = plugs[k + 1].get();
+        const float* from = GetSamplePtr(in)->samples + offset;
+        // A source that does not run holds one value over the stretch (an
+        // idle patch's silence): writing it needs no reads.
+        if (in->state == ST_RUN) std::copy(from, from + count, to);
+        else std::fill(to, to + count, *from);
         to += count;
     }
 }

@@ -74,8 +74,8 @@ protected:
                     vst_event_slots(list)[i] = reinterpret_cast<VstEvent*>(&events[i]);
                 dispatch(effProcessEvents, 0, 0, list);
             }
-            Buffers b(0, outs, static_cast<int>(n));
-            run(b, static_cast<int>(n));
+            Buffers b(0, outs, static_cast<int>(n), accumulate ? 0.0f : stale);
+            run(b, static_cast<int>(n), accumulate);
             left.insert(left.end(), b.out[0].begin(), b.out[0].end());
             if (outs > 1) right.insert(right.end(), b.out[1].begin(), b.out[1].end());
             played += n;
@@ -92,6 +92,8 @@ protected:
     TfAudioMaster& master() { return *object().app().audio_master(); }
 
     int block = 64;
+    bool accumulate = false;  // the host's adding call instead of the replacing one
+    float stale = 0.0f;       // what the host's buffers hold before a replacing call
     std::uint32_t played = 0;
     std::vector<TimedMidi> pending;
     std::vector<float> left, right;
