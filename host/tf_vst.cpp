@@ -454,7 +454,10 @@ void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, b
     pending_count_ = 0;  // delivered, or with nothing running to take them
     // A host that processes in place would otherwise hear its input, others stale memory.
     if (!rendered && !adding) write_silence(outputs, frames);
-    in_process.store(false);
+    // Entering needs the full fence (the flag is raised before `running` is
+    // read, against suspend's opposite order); leaving only has to publish
+    // this call's writes to a suspend that sees the flag down.
+    in_process.store(false, std::memory_order_release);
 }
 
 void TfVst::write_silence(float** outputs, std::int32_t frames) const {

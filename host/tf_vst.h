@@ -9,9 +9,10 @@
 // destruction run on the host's user-interface thread; process,
 // processReplacing and effProcessEvents on its audio thread. Stopping the
 // engine while a process call may run is guarded by `running` and
-// `in_process`, both sequentially consistent atomics: a process call sets
+// `in_process`, sequentially consistent atomics: a process call sets
 // in_process before it tests running; a stopper clears running and yields
-// until in_process is clear.
+// until in_process is clear (the call clears it with release order, enough
+// to hand its writes over).
 
 #include <atomic>
 #include <cstdint>
