@@ -1,6 +1,9 @@
 #include "host/ug_vst_out.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/module_registration.h"
 #include "host/vst_io_link.h"
@@ -26,6 +29,7 @@ void ug_vst_out::Open() {
     dropped_midi_ = 0;
     ug_base::Open();
     channel_pointers.assign(static_cast<std::size_t>(std::max(0, PlugCount() - 1)), nullptr);
+    sources_.assign(channel_pointers.size(), nullptr);
     SetProcessFunction(&ug_vst_out::process_choose_mode);
 }
 
@@ -50,6 +54,8 @@ void ug_vst_out::DropSentMidi(std::size_t consumed) {
 }
 
 void ug_vst_out::process_choose_mode(int offset, int count) {
+    // The wires and their blocks stay as they are while the engine runs.
+    for (std::size_t k = 0; k < sources_.size(); ++k) sources_[k] = GetSamplePtr(plugs[k + 1].get())->samples;
     // The mode is fixed for as long as the engine runs, even when the host
     // switches between its two process calls later.
     if (!link_ || link_->replacing_output()) {
@@ -66,12 +72,13 @@ void ug_vst_out::process_copy_out(int offset, int count) {
     for (std::size_t k = 0; k < channel_pointers.size(); ++k) {
         float*& to = channel_pointers[k];
         if (!to) continue;
-        const UPlug* in = plugs[k + 1].get();
-        const float* from = GetSamplePtr(in)->samples + offset;
-        // A source that does not run holds one value over the stretch (an
-        // idle patch's silence): writing it needs no reads.
-        if (in->state == ST_RUN) std::copy(from, from + count, to);
-        else std::fill(to, to + count, *from);
+        const float* from = sources_[k] + offset;
+        // A source that does not run holds one value over the stretch: an
+        // idle patch's silence is written by the C library's widest clear.
+        if (plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(*from) == 0)
+            std::memset(to, 0, static_cast<std::size_t>(count) * sizeof(float));
+        else
+            std::copy(from, from + count, to);
         to += count;
     }
 }
@@ -80,7 +87,7 @@ void ug_vst_out::process_add_out(int offset, int count) {
     for (std::size_t k = 0; k < channel_pointers.size(); ++k) {
         float*& to = channel_pointers[k];
         if (!to) continue;
-        const float* from = GetSamplePtr(plugs[k + 1].get())->samples + offset;
+        const float* from = sources_[k] + offset;
         for (int i = 0; i < count; ++i) to[i] += from[i];
         to += count;
     }

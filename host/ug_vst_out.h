@@ -51,6 +51,7 @@ public:
 
 private:
     VstIoLink* link_ = nullptr;
+    std::vector<const float*> sources_;  // each channel's samples, taken on the first stretch
     std::vector<VstMidiOutEntry> midi_queue_;
     std::size_t dropped_midi_ = 0;
 };
