@@ -17,6 +17,7 @@ class OutputModes : public plugin_test::SynthHost {
 protected:
     // Two notes that end at odd samples, then a long silence: the voices
     // are released, the filter settles and the outputs stop running.
+    // Both channels, one after the other.
     std::vector<float> render(bool adding) {
         ClassicSynthSpec layout;
         layout.release = "1";
@@ -29,7 +30,9 @@ protected:
         note_off(5003, 60);
         note_off(9011, 67);
         play_to(3 * 44100);
-        return left;
+        std::vector<float> both = left;
+        both.insert(both.end(), right.begin(), right.end());
+        return both;
     }
 };
 
@@ -42,7 +45,7 @@ TEST_F(OutputModes, ReplacingAndAddingGiveTheSameSamplesThroughNotesAndTheSilenc
     right.clear();
     played = 0;
     const std::vector<float> added = render(true);
-    ASSERT_EQ(replaced.size(), 3u * 44100u);
+    ASSERT_EQ(replaced.size(), 2u * 3u * 44100u);
     ASSERT_EQ(added.size(), replaced.size());
     double peak = 0.0;
     for (std::size_t i = 0; i < replaced.size(); ++i) {
@@ -51,9 +54,12 @@ TEST_F(OutputModes, ReplacingAndAddingGiveTheSameSamplesThroughNotesAndTheSilenc
         peak = std::max(peak, std::fabs(static_cast<double>(replaced[i])));
     }
     EXPECT_GT(peak, 0.01) << "the notes were heard";
-    // The last second holds one value: the output no longer runs.
-    const std::vector<float> tail(replaced.end() - 44100, replaced.end());
-    for (float v : tail) ASSERT_EQ(v, tail.front());
+    // The last second of each channel holds one value: the output no longer runs.
+    for (std::size_t channel_end : {replaced.size() / 2, replaced.size()}) {
+        const auto end = replaced.begin() + static_cast<std::ptrdiff_t>(channel_end);
+        const std::vector<float> tail(end - 44100, end);
+        for (float v : tail) ASSERT_EQ(v, tail.front());
+    }
 }
 
 }  // namespace
