@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU cost of one voice of the classic patch, Tessaform against Csound.
 #
-#   bench/peers/compare-csound.sh [SECONDS]      (default 60)
+#   bench/peers/compare-csound.sh [SECONDS]      (default 300)
 #
 # Renders SECONDS of 16 and of 64 held notes, and of no notes, with
 # `tessaform render` of the bundled example instrument (its polyphony raised
@@ -15,7 +15,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 tool=${TESSAFORM:-$root/build/release/tessaform}
-seconds=${1:-60}
+# GNU time counts in hundredths of a second: a few minutes of sound keep
+# that well below the figures.
+seconds=${1:-300}
 rate=44100
 
 for need in csound /usr/bin/time python3 "$tool"; do
