@@ -1,5 +1,7 @@
 #include "engine/block_math.h"
 
+#include "engine/processor_features.h"
+
 namespace tf {
 
 namespace block_math_detail {
@@ -70,8 +72,7 @@ __attribute__((target("avx2"))) void SumAvx2(float* out, const float* const* sou
 std::vector<BlockMath> AvailableBlockMath() {
     std::vector<BlockMath> all{{"baseline", &block_math_detail::ScaleBaseline, &block_math_detail::SumBaseline}};
 #ifdef TF_BLOCK_MATH_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) all.push_back({"avx2", &block_math_detail::ScaleAvx2, &block_math_detail::SumAvx2});
+    if (ProcessorHasAvx2()) all.push_back({"avx2", &block_math_detail::ScaleAvx2, &block_math_detail::SumAvx2});
 #endif
     return all;
 }

@@ -1,5 +1,6 @@
 #include "modules/table_read_kernels.h"
 
+#include "engine/processor_features.h"
 #include "modules/wave_tables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -112,11 +113,6 @@ __attribute__((target("avx2"))) void ReadAvx2(const Uwavetable& band, std::uint3
     ReadEach<Negate>(band.samples.data(), phase, inc, out + i, count - i);
 }
 
-bool HasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 #endif
 
 }  // namespace
@@ -126,7 +122,7 @@ std::vector<SteadyTableReader> AvailableSteadyTableReaders() {
     std::vector<SteadyTableReader> readers{{"plain", &steady_read::ReadPlain<false>, &steady_read::ReadPlain<true>}};
 #ifdef TF_TABLE_READ_X86
     readers.push_back({"sse2", &steady_read::ReadSse2<false>, &steady_read::ReadSse2<true>});
-    if (steady_read::HasAvx2()) readers.push_back({"avx2", &steady_read::ReadAvx2<false>, &steady_read::ReadAvx2<true>});
+    if (ProcessorHasAvx2()) readers.push_back({"avx2", &steady_read::ReadAvx2<false>, &steady_read::ReadAvx2<true>});
 #endif
     return readers;
 }
