@@ -445,7 +445,7 @@ void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, b
         } else if (master) {
             if (vst_out) vst_out->TakeHostPointers(outputs, cEffect.numOutputs);
             if (vst_in) vst_in->TakeHostPointers(inputs, cEffect.numInputs);
-            deliver_host_midi();
+            deliver_host_midi(master->now);
             master->Process(frames);
             if (vst_out && vst_out->midi_queue().size() > midi_out_cursor) send_outgoing_midi(frames);
             rendered = true;
@@ -466,13 +466,13 @@ void TfVst::write_silence(float** outputs, std::int32_t frames) const {
         if (outputs[k]) std::fill(outputs[k], outputs[k] + frames, 0.0f);
 }
 
-void TfVst::deliver_host_midi() {
+void TfVst::deliver_host_midi(std::uint32_t block_start) {
     if (!vst_in) return;
     for (std::size_t i = 0; i < pending_count_; ++i) {
         const VstMidiEvent& midi = pending_events_[i];
         const auto byte = [&midi](int b) { return static_cast<std::uint32_t>(static_cast<unsigned char>(midi.midiData[b])); };
         const std::uint32_t message = byte(0) | byte(1) << 8 | byte(2) << 16;
-        vst_in->midi_out.SendMidi(vst_in->clock + static_cast<std::uint32_t>(midi.deltaFrames), message);
+        vst_in->midi_out.SendMidi(block_start + static_cast<std::uint32_t>(midi.deltaFrames), message);
     }
 }
 

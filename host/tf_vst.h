@@ -147,7 +147,8 @@ private:
     // else writes silence unless adding.
     void render_block(float** inputs, float** outputs, std::int32_t frames, bool adding);
     void write_silence(float** outputs, std::int32_t frames) const;
-    void deliver_host_midi();
+    // Sends the host events of the block that starts at engine time `block_start`.
+    void deliver_host_midi(std::uint32_t block_start);
     void send_outgoing_midi(std::int32_t frames);
     VstEvents* midi_out_block() { return reinterpret_cast<VstEvents*>(midi_out_block_.data()); }
 

@@ -23,6 +23,10 @@ void ug_vst_in::Open() {
     channel_pointers.assign(static_cast<std::size_t>(std::max(0, PlugCount() - 1)), nullptr);
     for (int k = 1; k < PlugCount(); ++k) GetPlug(k)->TransmitState(clock, ST_RUN);
     SetProcessFunction(&ug_vst_in::process_copy_in);
+    // With no channel to copy (an instrument) there is nothing to do each
+    // block: the module leaves the run list. Host MIDI leaves on "MIDI Out"
+    // from the effect, timed by the engine's clock, not by this module's.
+    if (channel_pointers.empty()) SetProcessFunction(&ug_base::SleepCheck);
 }
 
 void ug_vst_in::Close() {
