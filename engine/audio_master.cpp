@@ -51,6 +51,10 @@ void TfAudioMaster::Start(ug_container* root) {
 
 void TfAudioMaster::Process(int n) {
     if (pending.load(std::memory_order_acquire)) Drain();
+    if (editor_news_retry_due_) {
+        editor_news_retry_due_ = false;  // a sender still turned away asks again
+        for (EditorNewsRetry* sender : editor_news_senders_) sender->RetryEditorNews();
+    }
     host_block_start = now;
     // An empty call (hosts send them to flush parameter changes) only takes
     // the queued work: a pass of no samples would let modules react to
@@ -286,6 +290,15 @@ int TfAudioMaster::DrainMessages() {
     draining_ = false;
     if (message_drain_) message_drain_(*this);
     return delivered;
+}
+
+void TfAudioMaster::AddEditorNewsRetry(EditorNewsRetry* sender) {
+    if (sender && std::find(editor_news_senders_.begin(), editor_news_senders_.end(), sender) == editor_news_senders_.end())
+        editor_news_senders_.push_back(sender);
+}
+
+void TfAudioMaster::RemoveEditorNewsRetry(EditorNewsRetry* sender) {
+    std::erase(editor_news_senders_, sender);
 }
 
 void TfAudioMaster::RequestBlockCallback() {

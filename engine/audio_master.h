@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "document/coalescing_mailbox.h"
 #include "document/file_library.h"
 #include "engine/dsp_msg_target.h"
+#include "engine/editor_news_retry.h"
 #include "engine/error_queue.h"
 #include "engine/event_list.h"
 #include "engine/event_processor.h"
@@ -109,6 +111,12 @@ public:
     // Called at the start of a block when app_callback_due is set.
     void SetBlockCallback(std::function<void()> callback) { block_callback_ = std::move(callback); }
     void RequestBlockCallback();
+    // Senders that may find the engine-to-editor queue full; added and
+    // removed while no block runs.
+    void AddEditorNewsRetry(EditorNewsRetry* sender);
+    void RemoveEditorNewsRetry(EditorNewsRetry* sender);
+    // Audio thread: every sender added is called at the start of the next block.
+    void RequestEditorNewsRetry() { editor_news_retry_due_ = true; }
 
     // The handle map.
     void RegisterTarget(dsp_msg_target* target, std::int32_t handle);
@@ -188,6 +196,8 @@ private:
     void* time_source_context_ = nullptr;
     std::function<void(TfAudioMaster&)> message_drain_;
     std::function<void()> block_callback_;
+    std::vector<EditorNewsRetry*> editor_news_senders_;
+    bool editor_news_retry_due_ = false;
     LookupTableStore* lookup_tables_ = nullptr;
     LookupTableStore own_lookup_tables_;
     FileLibrary* files_ = nullptr;

@@ -87,27 +87,10 @@ void param_info_new::apply_pending() {
     // came from the host (updating) and reports nothing.
     auto* twin = dynamic_cast<dsp_patch_parameter_base*>(master->FindTarget(handle_));
     if (!twin) return;
-    const float x = pending_value_.load(std::memory_order_acquire);
-    // A value held for the idle pass is older than this one, which either
-    // reaches the editor as a message or is held in its place.
-    refresh_due_.store(false, std::memory_order_release);
-    const int sent = twin->messages_to_editor;
-    twin->set_from_host(x);
-    if (twin->messages_to_editor != sent) return;
-    refresh_value_.store(x, std::memory_order_release);
-    refresh_due_.store(true, std::memory_order_release);
-}
-
-void param_info_new::idle() {
-    if (!refresh_due_.exchange(false, std::memory_order_acq_rel) || !parameter_) return;
-    // Stored as the engine's report of a host value would be: no echo.
-    parameter_->updating = 1;
-    parameter_->set_normalised(refresh_value_.load(std::memory_order_acquire));
-    parameter_->updating = 0;
+    twin->set_from_host(pending_value_.load(std::memory_order_acquire));
 }
 
 void param_info_new::fold_into_document() {
-    idle();
     if (!pending_.exchange(false, std::memory_order_acq_rel) || !parameter_) return;
     // Without an engine the next start sends the value with the others.
     set_in_document(pending_value_.load(std::memory_order_acquire));

@@ -11,8 +11,8 @@
 // parameter's engine twin on the audio thread at the start of the next
 // block, so that the twin is only ever touched by the audio thread. The twin
 // tells the editor through the engine-to-editor queue; when that queue is
-// full the message is dropped, and the next idle pass stores the value in
-// the document instead, so that the host's value is not lost.
+// full the twin sends again at a later block, behind the older values the
+// queue holds, so that the document ends at the host's last value.
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +40,6 @@ public:
     std::uint8_t is_output() const override { return 0; }
     void apply_pending() override;
     void attach(TfVst& effect, std::int32_t index) override;
-    void idle() override;
     void fold_into_document() override;
 
     // The wrapped parameter; null once it was deleted.
@@ -69,9 +68,6 @@ private:
     bool setting_ = false;
     std::atomic<bool> pending_{false};
     std::atomic<float> pending_value_{0.0f};
-    // A value the twin took whose message to the editor found the queue full.
-    std::atomic<bool> refresh_due_{false};
-    std::atomic<float> refresh_value_{0.0f};
     ValueListener listener_{*this};
     bool listening_ = false;
 };

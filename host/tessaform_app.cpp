@@ -318,9 +318,12 @@ void CTessaformAppVST::start_patch_managers() {
 void CTessaformAppVST::stop_patch_managers() {
     for (CPatchManager* manager : engine_patch_managers_) stop_engine_side(*manager);
     engine_patch_managers_.clear();
-    while (!dsp_patch_managers_.empty()) dsp_patch_managers_.pop_back();
-    // What the engine sent before it stopped still belongs in the document.
+    // What the engine sent before it stopped still belongs in the document,
+    // and after it the values a full queue turned away.
     deliver_ui_messages(ui_queue_);
+    for (const auto& manager : dsp_patch_managers_) manager->RetryEditorNews();
+    deliver_ui_messages(ui_queue_);
+    while (!dsp_patch_managers_.empty()) dsp_patch_managers_.pop_back();
 }
 
 void CTessaformAppVST::apply_host_params() {

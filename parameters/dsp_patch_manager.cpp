@@ -12,7 +12,10 @@
 
 namespace tf {
 
+dsp_patch_manager::dsp_patch_manager(TfAudioMaster& master) : master_(master) { master_.AddEditorNewsRetry(this); }
+
 dsp_patch_manager::~dsp_patch_manager() {
+    master_.RemoveEditorNewsRetry(this);
     // The graph (and the container it is attached to) goes before its
     // managers, so the container is not touched here.
     for (auto& p : parameters) master_.UnregisterTarget(p.get());
@@ -41,6 +44,17 @@ void dsp_patch_manager::OnMessage(std::int32_t tag, my_input_stream& s) {
     // takes the parameter's value at once.
     if (raw->pin && raw->pin->direction == DR_OUT) ug_patch_param_watcher::Watch(*raw->pin, *raw);
     else if (raw->pin) raw->apply(1);
+}
+
+void dsp_patch_manager::retry_editor_news_later() {
+    editor_news_due_ = true;
+    master_.RequestEditorNewsRetry();
+}
+
+void dsp_patch_manager::RetryEditorNews() {
+    if (!editor_news_due_) return;
+    editor_news_due_ = false;  // a parameter turned away again asks again
+    for (const auto& p : parameters) p->resend_editor_news();
 }
 
 void dsp_patch_manager::attach_container(ug_container* container) {

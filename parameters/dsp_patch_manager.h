@@ -7,6 +7,7 @@
 
 #include "engine/controller_lists.h"
 #include "engine/dsp_msg_target.h"
+#include "engine/editor_news_retry.h"
 #include "parameters/dsp_patch_parameter.h"
 
 namespace tf {
@@ -15,9 +16,9 @@ class CPatchManager;
 
 class ug_container;
 
-class dsp_patch_manager : public dsp_msg_target, public ControllerCodeSink {
+class dsp_patch_manager : public dsp_msg_target, public ControllerCodeSink, public EditorNewsRetry {
 public:
-    explicit dsp_patch_manager(TfAudioMaster& master) : master_(master) {}
+    explicit dsp_patch_manager(TfAudioMaster& master);
     ~dsp_patch_manager() override;
 
     void OnMessage(std::int32_t tag, my_input_stream& stream) override;
@@ -37,6 +38,10 @@ public:
     // The parameters listening to a controller code (editor side and tests:
     // it allocates its answer).
     std::vector<dsp_patch_parameter_base*> parameters_for_controller(std::int32_t code) const;
+    // Audio thread: a parameter's news found the editor's queue full; the
+    // parameters that still owe news send it at the start of the next block.
+    void retry_editor_news_later();
+    void RetryEditorNews() override;
     // Audio thread, allocation-free: calls f(parameter) for each parameter
     // listening to a controller code. A "CCID" message only changes the
     // parameter's code, so the lookup walks the list made at "init" (a few
@@ -54,6 +59,7 @@ public:
 private:
     TfAudioMaster& master_;
     ug_container* container_ = nullptr;
+    bool editor_news_due_ = false;
 };
 
 // Engine start: makes the manager's engine twin, registers it under the

@@ -11,6 +11,7 @@
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "parameters/dsp_patch_manager.h"
+#include "parameters/dsp_patch_manager.h"
 
 namespace tf {
 
@@ -76,13 +77,25 @@ void dsp_patch_parameter_base::send_learned_code(std::int32_t code) {
 void dsp_patch_parameter_base::send_to_editor(std::uint8_t flag) {
     lock_free_fifo* q = manager ? manager->master().ui_queue() : nullptr;
     if (!q) return;
-    // The audio thread never waits for the editor: a full queue drops the message.
+    // The audio thread never waits for the editor: a full queue turns the
+    // message away, and the manager sends the value again at the next block.
     my_msg_que_output_stream s(*q, 0);
     s.write_int(handle);
     s.write_int(TAG_PPC);
     s.write_byte(flag);
     write_value(s);
-    if (s.Send()) ++messages_to_editor;
+    if (s.Send()) {
+        ++messages_to_editor;
+        editor_news_due_ = false;
+        return;
+    }
+    editor_news_due_ = true;
+    editor_news_flag_ = flag;
+    manager->retry_editor_news_later();
+}
+
+void dsp_patch_parameter_base::resend_editor_news() {
+    if (editor_news_due_) send_to_editor(editor_news_flag_);
 }
 
 // ---- per type

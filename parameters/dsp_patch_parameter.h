@@ -51,6 +51,9 @@ public:
     void send_learned_code(std::int32_t code);
     // The editor-side value text, for tests and diagnostics.
     virtual std::string value_text() const = 0;
+    // Sends the current value to the editor again when the last message
+    // found the queue full (a later block, audio thread).
+    void resend_editor_news();
     // Sets the pin's source module; counted for tests.
     int pin_events = 0;
     int messages_to_editor = 0;
@@ -64,8 +67,14 @@ protected:
     // The text a set-pin event borrows (text parameters), else null.
     virtual const std::string* event_text() const { return nullptr; }
     // Sends "ppc" with the flag and the value to the editor, when the engine
-    // has an editor queue.
+    // has an editor queue. A full queue turns the message away; the value
+    // then goes again at the next block, behind the older values the queue
+    // holds.
     void send_to_editor(std::uint8_t flag);
+
+private:
+    bool editor_news_due_ = false;
+    std::uint8_t editor_news_flag_ = 0;
 };
 
 // Texts (the value, the enum list) have their room made when the parameter is

@@ -106,6 +106,29 @@ TEST_F(ParameterRig, ControllerValueIsReportedUnlessItMapsToTheCurrentValue) {
     EXPECT_EQ(probe.seen, std::vector<int>{0});  // a controller change is reported to the host
 }
 
+// The editor is busy: controller values fill the engine-to-editor queue
+// until one is turned away. The newest value must still reach the document,
+// and after the older ones the queue holds, never before them.
+TEST_F(ParameterRig, ValueTurnedAwayByAFullEditorQueueFollowsTheQueuedOnes) {
+    bool turned_away = false;
+    for (int i = 0; i < 100000 && !turned_away; ++i) {
+        const int sent = twin->messages_to_editor;
+        twin->set_from_midi(f.master.now, i % 2 ? 1.0f : 0.0f);  // positions 3 and 0
+        turned_away = twin->messages_to_editor == sent;
+    }
+    ASSERT_TRUE(turned_away);
+    twin->set_from_midi(f.master.now, 0.3f);  // position 1, the newest; the queue is still full
+    ASSERT_EQ(twin->value, 1);
+    f.master.Process(32);  // still full: nothing goes yet
+    deliver_ui_messages(ui);  // the editor reads the older values
+    EXPECT_NE(param->values[0], 1);
+    f.master.Process(32);  // the next block sends the newest again
+    EXPECT_EQ(deliver_ui_messages(ui), 1);
+    EXPECT_EQ(param->values[0], 1);
+    f.master.Process(32);  // sent once: nothing more follows
+    EXPECT_TRUE(ui.empty());
+}
+
 TEST_F(ParameterRig, ControllerIdAndLearningTravelBothWays) {
     param->set_midi_controller_id(7);
     f.master.Process(32);

@@ -134,6 +134,11 @@ TEST_F(HostParamThreads, HostAndEditorChangingParametersTogetherLoseNothing) {
     }
     editor_done.store(true);
     host.join();
+    // The editor idled far less often than the host rendered, so the engine-
+    // to-editor queue stood full: the patch parameters' last values were
+    // turned away, and go again at the next block, behind the older ones.
+    idle();
+    render(32);
     idle();
 
     const int last_round = host_rounds - 1;
@@ -169,6 +174,34 @@ TEST_F(HostParamThreads, HostAndEditorChangingParametersTogetherLoseNothing) {
         EXPECT_EQ(effect->getParameter(effect, editor_index[static_cast<std::size_t>(i)]), last) << i;
         EXPECT_FLOAT_EQ(dynamic_cast<ug_slider*>(editor_controls[static_cast<std::size_t>(i)]->dsp_unit)->value, last);
     }
+}
+
+// The host automates a patch parameter on its audio thread while the editor
+// never idles: the engine-to-editor queue fills and turns the last values
+// away. When the host suspends the plug-in, the document still ends at the
+// host's last value, not at an older one the queue held.
+TEST_F(HostParamThreads, ValuesAFullEditorQueueTurnedAwayReachTheDocumentWhenTheEngineStops) {
+    ParamPatchSpec layout;
+    layout.patch_params = {PatchParamSpec{.name = "P0"}};
+    ASSERT_NE(open(layout), nullptr);
+    resume(44100.0f, 32);
+    ASSERT_TRUE(object().is_rendering());
+    render(32);
+    idle();
+    const std::int32_t index = index_of("P0");
+    ASSERT_GE(index, 0);
+    constexpr int rounds = 4000;  // a message each: far more than the queue holds
+    auto value = [](int round) { return static_cast<float>(round % 4096) / 4096.0f; };
+    std::thread host([&] {
+        for (int round = 1; round <= rounds; ++round) {
+            effect->setParameter(effect, index, value(round));
+            render(32);
+        }
+    });
+    host.join();
+    dispatch(effMainsChanged, 0, 0);
+    EXPECT_FLOAT_EQ(patch_param("P0").get_normalised(), value(rounds));
+    EXPECT_EQ(effect->getParameter(effect, index), value(rounds));
 }
 
 // A host thread other than the one that made the plug-in sets values while
