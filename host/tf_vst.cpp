@@ -14,6 +14,7 @@
 #include "document/tessaform_doc.h"
 #include "document/wiring.h"
 #include "engine/audio_master.h"
+#include "host/asymmetric_fence.h"
 #include "host/engine_state_query.h"
 #include "host/tf_vst_editor.h"
 #include "host/ug_vst_in.h"
@@ -50,6 +51,7 @@ std::int32_t unique_id_from(const std::string& plugin_id) {
 
 TfVst::TfVst(audioMasterCallback host, bool* init_failed, const PatchOrigin& origin) : AudioEffectX(host, 16, 0) {
     application.effect = this;
+    PrepareAsymmetricFence();
     programsAreChunks(true);
     pending_events_.resize(host_event_capacity);
     // The records never move, so every slot of the block names its record for good.
@@ -382,6 +384,9 @@ std::int32_t TfVst::fxIdle() {
 
 void TfVst::halt_rendering() {
     running.store(false);
+    // Pairs with the process call's light fence: either the call sees
+    // `running` down, or this sees its in_process up.
+    HeavyFence();
     while (in_process.load()) std::this_thread::yield();
 }
 
@@ -435,7 +440,8 @@ void TfVst::processReplacing(float** inputs, float** outputs, std::int32_t frame
 }
 
 void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, bool adding) {
-    in_process.store(true);
+    in_process.store(true, std::memory_order_relaxed);
+    LightFence();
     if (frames < 0) frames = 0;
     bool rendered = false;
     if (running.load()) {
@@ -454,9 +460,10 @@ void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, b
     pending_count_ = 0;  // delivered, or with nothing running to take them
     // A host that processes in place would otherwise hear its input, others stale memory.
     if (!rendered && !adding) write_silence(outputs, frames);
-    // Entering needs the full fence (the flag is raised before `running` is
-    // read, against suspend's opposite order); leaving only has to publish
-    // this call's writes to a suspend that sees the flag down.
+    // Entering needs a full fence between raising the flag and reading
+    // `running` (suspend does the opposite), paid by the stopper where the
+    // system allows; leaving only has to publish this call's writes to a
+    // suspend that sees the flag down.
     in_process.store(false, std::memory_order_release);
 }
 

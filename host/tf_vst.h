@@ -9,10 +9,11 @@
 // destruction run on the host's user-interface thread; process,
 // processReplacing and effProcessEvents on its audio thread. Stopping the
 // engine while a process call may run is guarded by `running` and
-// `in_process`, sequentially consistent atomics: a process call sets
-// in_process before it tests running; a stopper clears running and yields
-// until in_process is clear (the call clears it with release order, enough
-// to hand its writes over).
+// `in_process`: a process call sets in_process before it tests running; a
+// stopper clears running and yields until in_process is clear (the call
+// clears it with release order, enough to hand its writes over). The fence
+// each side needs between its store and its load is asymmetric: the stopper
+// pays for both where the system allows.
 
 #include <atomic>
 #include <cstdint>

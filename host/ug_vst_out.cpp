@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/audio_master.h"
 #include "engine/module_registration.h"
 #include "host/vst_io_link.h"
 
@@ -59,8 +60,8 @@ void ug_vst_out::process_choose_mode(int offset, int count) {
     // The mode is fixed for as long as the engine runs, even when the host
     // switches between its two process calls later.
     if (!link_ || link_->replacing_output()) {
-        SetProcessFunction(&ug_vst_out::process_copy_out);
-        process_copy_out(offset, count);
+        choose_copy_routine(offset);
+        (this->*process_function)(offset, count);
     } else {
         SetProcessFunction(&ug_vst_out::process_add_out);
         process_add_out(offset, count);
@@ -79,6 +80,30 @@ void ug_vst_out::process_copy_out(int offset, int count) {
             std::memset(to, 0, static_cast<std::size_t>(count) * sizeof(float));
         else
             std::copy(from, from + count, to);
+        to += count;
+    }
+}
+
+void ug_vst_out::OnPlugStateChange(std::uint32_t time, UConnection* connection, int state) {
+    ug_midi_device::OnPlugStateChange(time, connection, state);
+    if (process_function == static_cast<ProcessFunction>(&ug_vst_out::process_copy_out) ||
+        process_function == static_cast<ProcessFunction>(&ug_vst_out::process_silence_out))
+        choose_copy_routine(std::clamp(static_cast<int>(clock - master->block_start), 0, master->block_size - 1));
+}
+
+void ug_vst_out::choose_copy_routine(int at) {
+    bool silent = true;
+    for (std::size_t k = 0; k < sources_.size() && silent; ++k)
+        silent = plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(sources_[k][at]) == 0;
+    if (silent) SetProcessFunction(&ug_vst_out::process_silence_out);
+    else SetProcessFunction(&ug_vst_out::process_copy_out);
+}
+
+void ug_vst_out::process_silence_out(int, int count) {
+    if (count <= 0) return;
+    for (float*& to : channel_pointers) {
+        if (!to) continue;
+        std::memset(to, 0, static_cast<std::size_t>(count) * sizeof(float));
         to += count;
     }
 }

@@ -29,6 +29,7 @@ public:
     void Open() override;
     void Close() override;
     void ProcessMidi(std::uint32_t time, std::uint32_t message) override;
+    void OnPlugStateChange(std::uint32_t time, UConnection* connection, int state) override;
 
     void SetLink(VstIoLink* link) { link_ = link; }
     // Audio thread: as ug_vst_in::TakeHostPointers; missing channels are not written.
@@ -45,11 +46,17 @@ public:
     // The first stretch after Open picks copy-out or add-out from the effect's mode.
     void process_choose_mode(int offset, int count);
     void process_copy_out(int offset, int count);
+    // Copy-out while every channel's source holds silence (an idle patch).
+    void process_silence_out(int offset, int count);
     void process_add_out(int offset, int count);
 
     std::vector<float*> channel_pointers;
 
 private:
+    // Copy-out only: the silence routine while every source holds 0 from
+    // sample `at` of the block on, else the general copy.
+    void choose_copy_routine(int at);
+
     VstIoLink* link_ = nullptr;
     std::vector<const float*> sources_;  // each channel's samples, taken on the first stretch
     std::vector<VstMidiOutEntry> midi_queue_;

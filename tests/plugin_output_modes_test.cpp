@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,9 +16,11 @@ namespace {
 
 class OutputModes : public plugin_test::SynthHost {
 protected:
+    static constexpr std::size_t seconds = 6;
     // Two notes that end at odd samples, then a long silence: the voices
-    // are released, the filter settles and the outputs stop running.
-    // Both channels, one after the other.
+    // are released, the filter settles and the outputs stop running and
+    // hold silence. Then a note out of that silence, at an odd sample, and
+    // silence again. Both channels, one after the other.
     std::vector<float> render(bool adding) {
         ClassicSynthSpec layout;
         layout.release = "1";
@@ -29,7 +32,9 @@ protected:
         note_on(3001, 67);
         note_off(5003, 60);
         note_off(9011, 67);
-        play_to(3 * 44100);
+        note_on(3 * 44100 + 77, 64);
+        note_off(3 * 44100 + 5001, 64);
+        play_to(seconds * 44100);
         std::vector<float> both = left;
         both.insert(both.end(), right.begin(), right.end());
         return both;
@@ -45,7 +50,7 @@ TEST_F(OutputModes, ReplacingAndAddingGiveTheSameSamplesThroughNotesAndTheSilenc
     right.clear();
     played = 0;
     const std::vector<float> added = render(true);
-    ASSERT_EQ(replaced.size(), 2u * 3u * 44100u);
+    ASSERT_EQ(replaced.size(), 2u * seconds * 44100u);
     ASSERT_EQ(added.size(), replaced.size());
     double peak = 0.0;
     for (std::size_t i = 0; i < replaced.size(); ++i) {
@@ -54,11 +59,19 @@ TEST_F(OutputModes, ReplacingAndAddingGiveTheSameSamplesThroughNotesAndTheSilenc
         peak = std::max(peak, std::fabs(static_cast<double>(replaced[i])));
     }
     EXPECT_GT(peak, 0.01) << "the notes were heard";
-    // The last second of each channel holds one value: the output no longer runs.
+    // The second before the last note and the last second of each channel
+    // hold silence: the outputs no longer ran. The last note is heard from
+    // its own block on.
     for (std::size_t channel_end : {replaced.size() / 2, replaced.size()}) {
         const auto end = replaced.begin() + static_cast<std::ptrdiff_t>(channel_end);
-        const std::vector<float> tail(end - 44100, end);
-        for (float v : tail) ASSERT_EQ(v, tail.front());
+        const auto channel = end - static_cast<std::ptrdiff_t>(seconds * 44100);
+        for (auto quiet : {channel + 2 * 44100, end - 44100}) {
+            const std::vector<float> span(quiet, quiet + 44100);
+            for (float v : span) ASSERT_EQ(v, 0.0f);
+        }
+        const auto note = channel + 3 * 44100 + 77;
+        const auto loudest = std::max_element(note, note + 4410, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_GT(std::fabs(*loudest), 0.01f);
     }
 }
 
