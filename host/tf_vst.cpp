@@ -453,6 +453,7 @@ void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, b
             if (vst_in) vst_in->TakeHostPointers(inputs, cEffect.numInputs);
             deliver_host_midi(master->now);
             master->Process(frames);
+            if (vst_out) vst_out->FinishHostBlock();
             if (vst_out && vst_out->midi_queue().size() > midi_out_cursor) send_outgoing_midi(frames);
             rendered = true;
         }

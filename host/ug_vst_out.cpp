@@ -31,6 +31,7 @@ void ug_vst_out::Open() {
     ug_base::Open();
     channel_pointers.assign(static_cast<std::size_t>(std::max(0, PlugCount() - 1)), nullptr);
     sources_.assign(channel_pointers.size(), nullptr);
+    silence_owed_ = 0;
     SetProcessFunction(&ug_vst_out::process_choose_mode);
 }
 
@@ -40,6 +41,7 @@ void ug_vst_out::Close() {
 }
 
 void ug_vst_out::TakeHostPointers(float* const* channels, int available) {
+    silence_owed_ = 0;  // owed to the last block's channels, which were paid
     for (std::size_t k = 0; k < channel_pointers.size(); ++k)
         channel_pointers[k] = channels && static_cast<int>(k) < available ? channels[k] : nullptr;
 }
@@ -92,6 +94,7 @@ void ug_vst_out::OnPlugStateChange(std::uint32_t time, UConnection* connection, 
 }
 
 void ug_vst_out::choose_copy_routine(int at) {
+    pay_silence();  // what follows writes after it
     bool silent = true;
     for (std::size_t k = 0; k < sources_.size() && silent; ++k)
         silent = plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(sources_[k][at]) == 0;
@@ -100,12 +103,17 @@ void ug_vst_out::choose_copy_routine(int at) {
 }
 
 void ug_vst_out::process_silence_out(int, int count) {
-    if (count <= 0) return;
+    if (count > 0) silence_owed_ += count;
+}
+
+void ug_vst_out::pay_silence() {
+    if (silence_owed_ == 0) return;
     for (float*& to : channel_pointers) {
         if (!to) continue;
-        std::memset(to, 0, static_cast<std::size_t>(count) * sizeof(float));
-        to += count;
+        std::memset(to, 0, static_cast<std::size_t>(silence_owed_) * sizeof(float));
+        to += silence_owed_;
     }
+    silence_owed_ = 0;
 }
 
 void ug_vst_out::process_add_out(int offset, int count) {

@@ -34,6 +34,9 @@ public:
     void SetLink(VstIoLink* link) { link_ = link; }
     // Audio thread: as ug_vst_in::TakeHostPointers; missing channels are not written.
     void TakeHostPointers(float* const* channels, int available);
+    // Audio thread, after the engine rendered a host block: the silence the
+    // block still owes the host's channels is written now.
+    void FinishHostBlock() { pay_silence(); }
     int ChannelCount() const { return static_cast<int>(channel_pointers.size()); }
 
     // The outgoing MIDI queue, read by the effect from its own cursor on.
@@ -46,7 +49,9 @@ public:
     // The first stretch after Open picks copy-out or add-out from the effect's mode.
     void process_choose_mode(int offset, int count);
     void process_copy_out(int offset, int count);
-    // Copy-out while every channel's source holds silence (an idle patch).
+    // Copy-out while every channel's source holds silence (an idle patch):
+    // the samples are owed and cleared at once, one clear per channel for
+    // the whole silent part of a host block.
     void process_silence_out(int offset, int count);
     void process_add_out(int offset, int count);
 
@@ -56,11 +61,13 @@ private:
     // Copy-out only: the silence routine while every source holds 0 from
     // sample `at` of the block on, else the general copy.
     void choose_copy_routine(int at);
+    void pay_silence();
 
     VstIoLink* link_ = nullptr;
     std::vector<const float*> sources_;  // each channel's samples, taken on the first stretch
     std::vector<VstMidiOutEntry> midi_queue_;
     std::size_t dropped_midi_ = 0;
+    int silence_owed_ = 0;  // samples of silence not yet written to the channels
 };
 
 }  // namespace tf
