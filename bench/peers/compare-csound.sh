@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU cost of one voice of the classic patch, Tessaform against Csound.
 #
-#   bench/peers/compare-csound.sh [SECONDS]      (default 300)
+#   bench/peers/compare-csound.sh [SECONDS [RUNS]]   (default 300 s, 3 runs)
 #
 # Renders SECONDS of 16 and of 64 held notes, and of no notes, with
 # `tessaform render` of the bundled example instrument (its polyphony raised
@@ -9,7 +9,9 @@
 # orchestra, both at 44.1 kHz to 32-bit float files. Each figure is the CPU
 # time of the whole process (user + system) less that of the no-notes run,
 # divided by voices x samples: start-up, file writing and the shared filter
-# cancel out. Needs csound and GNU time (scripts/setup-deps.sh --peers) and
+# cancel out. Every render runs RUNS times, the renders of one round one
+# after the other, and the least CPU time of each counts: on a shared machine
+# the slow runs are the ones others disturbed. Needs csound and GNU time (scripts/setup-deps.sh --peers) and
 # a release build (scripts/build.sh release); TESSAFORM names another tool.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +20,7 @@ tool=${TESSAFORM:-$root/build/release/tessaform}
 # GNU time counts in hundredths of a second: a few minutes of sound keep
 # that well below the figures.
 seconds=${1:-300}
+runs=${2:-3}
 rate=44100
 
 for need in csound /usr/bin/time python3 "$tool"; do
@@ -54,13 +57,30 @@ csound_cpu() {
 
 for voices in 0 16 64; do python3 "$here/held_notes.py" "$voices" "$seconds" "$work/notes-$voices"; done
 
-tf_idle=$(tessaform_cpu 0)
-cs_idle=$(csound_cpu 0)
-printf 'no notes, %s s: tessaform %s s CPU, csound %s s CPU\n' "$seconds" "$tf_idle" "$cs_idle"
+# The least CPU time each render took over the rounds.
+declare -A best
+measure() {
+  local key=$1 t
+  shift
+  t=$("$@")
+  if [[ -z ${best[$key]:-} ]] || awk -v a="$t" -v b="${best[$key]}" 'BEGIN { exit !(a < b) }'; then
+    best[$key]=$t
+  fi
+}
+for ((run = 1; run <= runs; run++)); do
+  for voices in 0 16 64; do
+    measure "tf$voices" tessaform_cpu "$voices"
+    measure "cs$voices" csound_cpu "$voices"
+  done
+done
+
+tf_idle=${best[tf0]}
+cs_idle=${best[cs0]}
+printf 'no notes, %s s, least of %s runs: tessaform %s s CPU, csound %s s CPU\n' "$seconds" "$runs" "$tf_idle" "$cs_idle"
 printf '%-7s %14s %14s %22s %22s %8s\n' voices "tessaform s" "csound s" "tessaform ns/voice-smp" "csound ns/voice-smp" ratio
 for voices in 16 64; do
-  tf=$(tessaform_cpu "$voices")
-  cs=$(csound_cpu "$voices")
+  tf=${best[tf$voices]}
+  cs=${best[cs$voices]}
   awk -v v="$voices" -v s="$seconds" -v r="$rate" -v tf="$tf" -v cs="$cs" -v tfi="$tf_idle" -v csi="$cs_idle" 'BEGIN {
     n = v * s * r
     a = (tf - tfi) * 1e9 / n
