@@ -47,21 +47,17 @@ void ReadPlain(const Uwavetable& band, std::uint32_t phase, std::uint32_t inc, f
 
 // The band's (value, step to the next value) pairs hold everything one read
 // needs in eight bytes: one load a sample instead of two.
-inline const float* Pairs(const Uwavetable& band) { return band.pairs.data(); }
-
-constexpr int kFractionMask = 0x7FFFFF;
-constexpr float kFractionScale = 1.0f / 8388608.0f;
-
 inline __m128 LoadPair(const float* pairs, std::uint32_t phase) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * (phase >> 23))));
+    return _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + 2 * (phase >> kTableFractionBits))));
 }
 
 template <bool Negate>
 void ReadSse2(const Uwavetable& band, std::uint32_t phase, std::uint32_t inc, float* out, int count) {
-    const float* pairs = Pairs(band);
+    const float* pairs = band.pairs.data();
     const __m128i lanes = _mm_set_epi32(static_cast<int>(3 * inc), static_cast<int>(2 * inc), static_cast<int>(inc), 0);
-    const __m128i mask = _mm_set1_epi32(kFractionMask);
-    const __m128 scale = _mm_set1_ps(kFractionScale);
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(kTableFractionMask));
+    const __m128 scale = _mm_set1_ps(kTableFractionScale);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i ph = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(phase)), lanes);
@@ -88,11 +84,11 @@ __attribute__((target("avx2"))) inline __m256 LoadPairs(const float* pairs, std:
 template <bool Negate>
 __attribute__((target("avx2"))) void ReadAvx2(const Uwavetable& band, std::uint32_t phase, std::uint32_t inc,
                                               float* out, int count) {
-    const float* pairs = Pairs(band);
+    const float* pairs = band.pairs.data();
     auto at = [inc](int k) { return static_cast<int>(static_cast<std::uint32_t>(k) * inc); };
     const __m256i lanes = _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
-    const __m256i mask = _mm256_set1_epi32(kFractionMask);
-    const __m256 scale = _mm256_set1_ps(kFractionScale);
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(kTableFractionMask));
+    const __m256 scale = _mm256_set1_ps(kTableFractionScale);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i ph = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(phase)), lanes);

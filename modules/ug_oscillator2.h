@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "engine/ug_base.h"
-#include "modules/table_read_kernels.h"
 #include "modules/wave_tables.h"
 
 namespace tf {
+
+struct SteadyTableReader;
 
 class ug_oscillator2 : public ug_base {
 public:

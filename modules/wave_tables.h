@@ -55,10 +55,15 @@ struct WaveTableLibrary {
 };
 WaveTableLibrary GetWaveTables();
 
-// Linear read of a band at a 32-bit phase: top 9 bits index, low 23 bits interpolate.
+// A 32-bit phase reads a band: the top 9 bits index a point, the low 23
+// bits interpolate towards the next one.
+inline constexpr int kTableFractionBits = 23;
+inline constexpr std::uint32_t kTableFractionMask = (1u << kTableFractionBits) - 1;
+inline constexpr float kTableFractionScale = 1.0f / static_cast<float>(1u << kTableFractionBits);
+
 inline float ReadTable(const float* t, std::uint32_t phase) {
-    const std::uint32_t p = phase >> 23;
-    const float frac = static_cast<float>(phase & 0x7FFFFFu) * (1.0f / 8388608.0f);
+    const std::uint32_t p = phase >> kTableFractionBits;
+    const float frac = static_cast<float>(phase & kTableFractionMask) * kTableFractionScale;
     return t[p] + (t[p + 1] - t[p]) * frac;
 }
 
