@@ -12,7 +12,8 @@ void coalescing_mailbox::Fill(Letter& letter, std::uint64_t key, std::int32_t ki
     if (!payload.empty()) std::memcpy(letter.payload, payload.data(), payload.size());
 }
 
-bool coalescing_mailbox::Post(std::uint64_t key, std::int32_t kind, std::span<const std::uint8_t> payload) {
+bool coalescing_mailbox::Post(std::uint64_t key, std::int32_t kind, std::span<const std::uint8_t> payload,
+                              std::uint64_t after) {
     if (payload.size() > payload_limit) return false;
     // Only this thread writes a slot's key and kind, so it may read them in
     // any state; the state says whether the reader may still take the letter.
@@ -30,6 +31,7 @@ bool coalescing_mailbox::Post(std::uint64_t key, std::int32_t kind, std::span<co
         int empty = EMPTY;
         if (!s.state.compare_exchange_strong(empty, WRITING, std::memory_order_acq_rel)) continue;
         Fill(s.letter, key, kind, payload);
+        s.letter.after = after;
         s.state.store(READY, std::memory_order_release);
         return true;
     }

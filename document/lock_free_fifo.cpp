@@ -24,12 +24,20 @@ bool lock_free_fifo::read_byte(std::uint8_t& byte) {
     if (r == write_.load(std::memory_order_acquire)) return false;
     byte = storage_[r % size_];
     read_.store(next(r), std::memory_order_release);
+    ++consumed_;
     return true;
+}
+
+void lock_free_fifo::discard_readable() {
+    const std::uint32_t w = write_index();
+    consumed_ += distance(read_.load(std::memory_order_relaxed), w);
+    read_.store(w, std::memory_order_release);
 }
 
 void lock_free_fifo::reset() {
     read_.store(size_, std::memory_order_release);
     write_.store(size_, std::memory_order_release);
+    consumed_ = published_;  // all of it is gone, as if read
 }
 
 }  // namespace tf

@@ -48,23 +48,37 @@ public:
     // write_index()). False when the ring has no room for the byte.
     bool stage_byte(std::uint32_t& cursor, std::uint8_t byte);
     // Writer thread: makes every staged byte up to `cursor` visible at once.
-    void publish(std::uint32_t cursor) { write_.store(cursor, std::memory_order_release); }
+    void publish(std::uint32_t cursor) {
+        published_ += distance(write_.load(std::memory_order_relaxed), cursor);
+        write_.store(cursor, std::memory_order_release);
+    }
+    // Writer thread: bytes published since the ring was made. A
+    // reader whose consumed_total has reached a count has read (or
+    // discarded) everything published before it.
+    std::uint64_t published_total() const { return published_; }
 
     // Reader thread: takes one byte; false when the ring is empty.
     bool read_byte(std::uint8_t& byte);
     // Reader thread: drops everything readable now.
-    void discard_readable() { read_.store(write_index(), std::memory_order_release); }
+    void discard_readable();
+    // Reader thread: bytes read or discarded (or emptied by reset) since the
+    // ring was made.
+    std::uint64_t consumed_total() const { return consumed_; }
     // Either side, while the other thread is known to be idle (the engine is
     // stopped): empties the ring by setting both indices to the size.
     void reset();
 
 private:
     std::uint32_t next(std::uint32_t index) const { return index % size_ + 1; }
+    // Bytes from index `from` to index `to` (never a whole ring).
+    std::uint32_t distance(std::uint32_t from, std::uint32_t to) const { return (to % size_ + size_ - from % size_) % size_; }
 
     std::uint32_t size_;
     std::unique_ptr<std::uint8_t[]> storage_;
     std::atomic<std::uint32_t> read_;
     std::atomic<std::uint32_t> write_;
+    std::uint64_t published_ = 0;  // the writer's own
+    std::uint64_t consumed_ = 0;   // the reader's own
 };
 
 }  // namespace tf

@@ -188,7 +188,7 @@ void TfAudioMaster::PostUiNotify(ug_base* module, int code, std::int32_t value) 
     if (states_a_value && (full || notify_mailbox_.Holds(key, code))) {
         std::uint8_t bytes[sizeof value];
         std::memcpy(bytes, &value, sizeof value);
-        if (notify_mailbox_.Post(key, code, bytes)) {
+        if (notify_mailbox_.Post(key, code, bytes, ring_posted_)) {
             work_queued.store(true, std::memory_order_release);
             pending.store(true, std::memory_order_release);
             return;
@@ -204,6 +204,7 @@ void TfAudioMaster::PostUiNotify(ug_base* module, int code, std::int32_t value) 
     }
     ring_[static_cast<std::size_t>(e)] = NotifyEntry{module, code, value};
     ring_write_.store(e, std::memory_order_release);
+    ++ring_posted_;
     work_queued.store(true, std::memory_order_release);
     pending.store(true, std::memory_order_release);
 }
@@ -218,19 +219,26 @@ void TfAudioMaster::DeliverNotifications() {
         // that stayed full); the failed exchange then reloads the read index.
         if (!ring_read_.compare_exchange_strong(r, next, std::memory_order_acq_rel)) continue;
         r = next;
+        ++ring_taken_;
         entry.module->AddEvent(now, UET_UI_NOTIFY, entry.code, entry.value, nullptr, true);
     }
-    // What found the ring full is newer than anything the ring held.
-    notify_mailbox_.TakeAll([this](const coalescing_mailbox::Letter& letter) {
-        std::int32_t value = 0;
-        std::memcpy(&value, letter.payload, sizeof value);
-        auto* module = reinterpret_cast<ug_base*>(static_cast<std::uintptr_t>(letter.key));
-        module->AddEvent(now, UET_UI_NOTIFY, letter.kind, value, nullptr, true);
-    });
+    // What found the ring full is newer than anything the ring held when it
+    // was filed; it waits while such entries are still to be taken. Every
+    // entry leaves the ring once, taken here or pushed out by the editor.
+    const std::uint64_t passed = ring_taken_ + notifications_dropped_.load(std::memory_order_acquire);
+    notify_mailbox_.TakeAll(
+        [this](const coalescing_mailbox::Letter& letter) {
+            std::int32_t value = 0;
+            std::memcpy(&value, letter.payload, sizeof value);
+            auto* module = reinterpret_cast<ug_base*>(static_cast<std::uintptr_t>(letter.key));
+            module->AddEvent(now, UET_UI_NOTIFY, letter.kind, value, nullptr, true);
+        },
+        passed);
 }
 
-bool TfAudioMaster::SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload) {
-    return message_mailbox_.Post(static_cast<std::uint32_t>(handle), tag, payload);
+bool TfAudioMaster::SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload,
+                                    std::uint64_t after) {
+    return message_mailbox_.Post(static_cast<std::uint32_t>(handle), tag, payload, after);
 }
 
 bool TfAudioMaster::HoldsSetAsideMessage(std::int32_t handle, std::int32_t tag) const {
@@ -280,13 +288,16 @@ int TfAudioMaster::DrainMessages() {
         }
         ++delivered;
     }
-    // Messages set aside for want of room follow the queue's own.
-    message_mailbox_.TakeAll([this](const coalescing_mailbox::Letter& letter) {
-        dsp_msg_target* target = FindTarget(static_cast<std::int32_t>(letter.key));
-        if (!target) return;
-        letter_input_stream in(letter);
-        target->OnMessage(letter.kind, in);
-    });
+    // Messages set aside for want of room follow the queue's own, once the
+    // queue has been read as far as it was written when they were filed.
+    message_mailbox_.TakeAll(
+        [this](const coalescing_mailbox::Letter& letter) {
+            dsp_msg_target* target = FindTarget(static_cast<std::int32_t>(letter.key));
+            if (!target) return;
+            letter_input_stream in(letter);
+            target->OnMessage(letter.kind, in);
+        },
+        message_queue_.consumed_total());
     draining_ = false;
     if (message_drain_) message_drain_(*this);
     return delivered;

@@ -90,8 +90,10 @@ public:
     // Any thread: notifications lost to a full ring so far.
     std::uint32_t NotificationsDropped() const { return notifications_dropped_.load(std::memory_order_relaxed); }
     // Editor thread (through the queue): a latest-wins message that found the
-    // queue full waits here; the drain hands it over after the queue's own.
-    bool SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload);
+    // queue full waits here; the drain hands it over once it has read the
+    // queue as far as it had been written (`after`, its published total).
+    bool SetAsideMessage(std::int32_t handle, std::int32_t tag, std::span<const std::uint8_t> payload,
+                         std::uint64_t after);
     bool HoldsSetAsideMessage(std::int32_t handle, std::int32_t tag) const;
     // Sets work_queued and pending (engine running) or drains at once.
     void RequestDrain();
@@ -180,6 +182,8 @@ private:
     std::array<NotifyEntry, notify_ring_size> ring_{};
     std::atomic<int> ring_read_{0};
     std::atomic<int> ring_write_{0};
+    std::uint64_t ring_posted_ = 0;  // entries the editor wrote (its own)
+    std::uint64_t ring_taken_ = 0;   // entries the audio thread took (its own)
     coalescing_mailbox notify_mailbox_{mailbox_slots};
     coalescing_mailbox message_mailbox_{mailbox_slots};
     std::atomic<std::uint32_t> notifications_dropped_{0};

@@ -18,7 +18,19 @@ std::atomic<bool> heavy_ready{false};
 
 namespace {
 
-#if defined(__linux__) && defined(SYS_membarrier)
+#if defined(__SANITIZE_THREAD__)
+#define TF_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TF_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(__linux__) && defined(SYS_membarrier) && !defined(TF_THREAD_SANITIZER)
+#define TF_PROCESS_BARRIER 1
+#endif
+
+#ifdef TF_PROCESS_BARRIER
 long membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 bool RegisterProcessBarrier() {
@@ -40,10 +52,9 @@ void PrepareAsymmetricFence() {
 }
 
 void HeavyFence() {
-    // A frequent side may still be fencing fully (it read the flag before it
-    // was raised); the full fence here pairs with that.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-#if defined(__linux__) && defined(SYS_membarrier)
+    // A frequent side that read the flag down stored sequentially
+    // consistently, which pairs with the caller's own store and load.
+#ifdef TF_PROCESS_BARRIER
     if (!asymmetric_fence_detail::heavy_ready.load(std::memory_order_acquire)) return;
     if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
     // Registered, yet refused (it should not happen): from now on both sides

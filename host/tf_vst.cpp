@@ -384,8 +384,8 @@ std::int32_t TfVst::fxIdle() {
 
 void TfVst::halt_rendering() {
     running.store(false);
-    // Pairs with the process call's light fence: either the call sees
-    // `running` down, or this sees its in_process up.
+    // Pairs with the process call's store: either the call sees `running`
+    // down, or this sees its in_process up.
     HeavyFence();
     while (in_process.load()) std::this_thread::yield();
 }
@@ -440,8 +440,7 @@ void TfVst::processReplacing(float** inputs, float** outputs, std::int32_t frame
 }
 
 void TfVst::render_block(float** inputs, float** outputs, std::int32_t frames, bool adding) {
-    in_process.store(true, std::memory_order_relaxed);
-    LightFence();
+    StoreBeforeLoad(in_process, true);
     if (frames < 0) frames = 0;
     bool rendered = false;
     if (running.load()) {

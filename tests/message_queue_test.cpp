@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/coalescing_mailbox.h"
 #include "document/msg_stream.h"
 #include "document/ui_msg_target.h"
 #include "engine/ui_to_dsp_que.h"
@@ -123,6 +124,49 @@ TEST(MessageQueue, ResetEmptiesTheQueue) {
     q.reset();
     EXPECT_TRUE(q.empty());
     EXPECT_EQ(q.read_index(), engine_to_ui_que::capacity);
+}
+
+// The totals count bytes across wrap-arounds, the reader's whether it read
+// or discarded them; a reset counts as reading everything.
+TEST(MessageQueue, TotalsCountPublishedAndConsumedBytesAcrossWrapArounds) {
+    lock_free_fifo q(11);
+    std::uint64_t written = 0;
+    for (int i = 0; i < 20; ++i) {
+        my_msg_que_output_stream(q).write_int(i);  // 4 bytes
+        written += 4;
+        EXPECT_EQ(q.published_total(), written);
+        std::uint8_t b = 0;
+        ASSERT_TRUE(q.read_byte(b));
+        EXPECT_EQ(q.consumed_total(), written - 3);
+        q.discard_readable();
+        EXPECT_EQ(q.consumed_total(), written);
+    }
+    my_msg_que_output_stream(q).write_int(7);
+    q.reset();
+    EXPECT_EQ(q.consumed_total(), q.published_total());
+}
+
+// A letter stands in for a value that found its queue full. It must not be
+// taken before the queue is read as far as it had been written when the
+// letter's key was first filed: an older value of the same key may still
+// wait there (the writer can fill the queue between the reader's last read
+// and its taking the letters).
+TEST(CoalescingMailbox, ALetterWaitsUntilTheQueueIsReadAsFarAsItWasWrittenWhenFiled) {
+    coalescing_mailbox box(4);
+    const std::uint8_t first[] = {1};
+    const std::uint8_t newer[] = {2};
+    ASSERT_TRUE(box.Post(7, 3, first, 100));
+    std::vector<int> taken;
+    auto take = [&](const coalescing_mailbox::Letter& letter) { taken.push_back(letter.payload[0]); };
+    box.TakeAll(take, 99);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_TRUE(box.Holds(7, 3));
+    // A newer value replaces the waiting one and keeps its stamp: what the
+    // queue held then is still all that must be read first.
+    ASSERT_TRUE(box.Post(7, 3, newer, 500));
+    box.TakeAll(take, 100);
+    EXPECT_EQ(taken, std::vector<int>{2});
+    EXPECT_FALSE(box.Holds(7, 3));
 }
 
 TEST(MessageQueue, TwoThreadsPassEveryMessageInOrder) {
