@@ -90,11 +90,14 @@ void ug_vst_out::OnPlugStateChange(std::uint32_t time, UConnection* connection, 
     ug_midi_device::OnPlugStateChange(time, connection, state);
     if (process_function == static_cast<ProcessFunction>(&ug_vst_out::process_copy_out) ||
         process_function == static_cast<ProcessFunction>(&ug_vst_out::process_silence_out))
-        choose_copy_routine(std::clamp(static_cast<int>(clock - master->block_start), 0, master->block_size - 1));
+        choose_copy_routine(static_cast<int>(clock - master->block_start));
 }
 
 void ug_vst_out::choose_copy_routine(int at) {
     pay_silence();  // what follows writes after it
+    // The sample the new routine starts at, within the block (a stretch
+    // that starts at the block's end reads its last sample).
+    at = std::clamp(at, 0, master->block_size - 1);
     bool silent = true;
     for (std::size_t k = 0; k < sources_.size() && silent; ++k)
         silent = plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(sources_[k][at]) == 0;

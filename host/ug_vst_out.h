@@ -59,7 +59,8 @@ public:
 
 private:
     // Copy-out only: the silence routine while every source holds 0 from
-    // sample `at` of the block on, else the general copy.
+    // sample `at` of the block on, else the general copy. Pays what
+    // silence is owed first.
     void choose_copy_routine(int at);
     void pay_silence();
 
