@@ -5,11 +5,7 @@ namespace tf {
 lock_free_fifo::lock_free_fifo(std::uint32_t size)
     : size_(size < 2 ? 2 : size), storage_(std::make_unique<std::uint8_t[]>(size_)), read_(size_), write_(size_) {}
 
-std::uint32_t lock_free_fifo::used() const {
-    const std::uint32_t r = read_index() % size_;
-    const std::uint32_t w = write_index() % size_;
-    return (w + size_ - r) % size_;
-}
+std::uint32_t lock_free_fifo::used() const { return distance(read_index(), write_index()); }
 
 bool lock_free_fifo::stage_byte(std::uint32_t& cursor, std::uint8_t byte) {
     const std::uint32_t n = next(cursor);

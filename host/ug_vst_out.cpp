@@ -75,13 +75,13 @@ void ug_vst_out::process_copy_out(int offset, int count) {
     for (std::size_t k = 0; k < channel_pointers.size(); ++k) {
         float*& to = channel_pointers[k];
         if (!to) continue;
-        const float* from = sources_[k] + offset;
-        // A source that does not run holds one value over the stretch: an
-        // idle patch's silence is written by the C library's widest clear.
-        if (plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(*from) == 0)
+        // An idle channel's silence is written by the C library's widest clear.
+        if (holds_silence(k, offset)) {
             std::memset(to, 0, static_cast<std::size_t>(count) * sizeof(float));
-        else
+        } else {
+            const float* from = sources_[k] + offset;
             std::copy(from, from + count, to);
+        }
         to += count;
     }
 }
@@ -99,10 +99,14 @@ void ug_vst_out::choose_copy_routine(int at) {
     // that starts at the block's end reads its last sample).
     at = std::clamp(at, 0, master->block_size - 1);
     bool silent = true;
-    for (std::size_t k = 0; k < sources_.size() && silent; ++k)
-        silent = plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(sources_[k][at]) == 0;
+    for (std::size_t k = 0; k < sources_.size() && silent; ++k) silent = holds_silence(k, at);
     if (silent) SetProcessFunction(&ug_vst_out::process_silence_out);
     else SetProcessFunction(&ug_vst_out::process_copy_out);
+}
+
+bool ug_vst_out::holds_silence(std::size_t k, int at) const {
+    // A source that does not run holds one value from `at` on.
+    return plugs[k + 1]->state != ST_RUN && std::bit_cast<std::uint32_t>(sources_[k][at]) == 0;
 }
 
 void ug_vst_out::process_silence_out(int, int count) {

@@ -62,6 +62,8 @@ private:
     // sample `at` of the block on, else the general copy. Pays what
     // silence is owed first.
     void choose_copy_routine(int at);
+    // Channel k's source does not run and holds +0 at sample `at` of the block.
+    bool holds_silence(std::size_t k, int at) const;
     void pay_silence();
 
     VstIoLink* link_ = nullptr;

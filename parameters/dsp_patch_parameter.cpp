@@ -11,7 +11,6 @@
 #include "engine/ug_container.h"
 #include "engine/uplug.h"
 #include "parameters/dsp_patch_manager.h"
-#include "parameters/dsp_patch_manager.h"
 
 namespace tf {
 

@@ -11,8 +11,9 @@
 # divided by voices x samples: start-up, file writing and the shared filter
 # cancel out. Every render runs RUNS times, the renders of one round one
 # after the other, and the least CPU time of each counts: on a shared machine
-# the slow runs are the ones others disturbed. Needs csound and GNU time (scripts/setup-deps.sh --peers) and
-# a release build (scripts/build.sh release); TESSAFORM names another tool.
+# the slow runs are the ones others disturbed. Needs csound and GNU time
+# (scripts/setup-deps.sh --peers) and a release build (scripts/build.sh
+# release); TESSAFORM names another tool.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
